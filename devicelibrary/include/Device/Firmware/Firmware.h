@@ -1,0 +1,32 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <string>
+
+#include "Device/ProductType.h"
+
+namespace zelmar::device::firmware {
+
+enum class BuildType : std::uint32_t { Release = 0, Development = 1, Manufacturing = 2, Unknown = 3 };
+
+struct Version {
+  std::uint32_t major = 0;  // As the device reports it: development builds may add 100.
+  std::uint32_t minor = 0;
+  std::uint32_t build = 0;
+
+  friend constexpr auto operator<=>(const Version&, const Version&) = default;
+};
+
+// What a device turned out to be when it started. Shared as a constant, and replaced whole at the next start.
+struct Firmware {
+  ProductType productType = ProductType::Unknown;
+  Version version;
+  BuildType buildType = BuildType::Release;
+  bool chip1 = false;  // The UDP link reaches the hub's second chip.
+  std::string ubootVersion;
+  std::uint32_t ucpVersion = 0;        // Major in bits 0-7, minor in bits 8-15, the third number above.
+  std::uint32_t apiCompatVersion = 0;  // Two 16-bit numbers; the low one is the level that commands ask for.
+};
+
+}  // namespace zelmar::device::firmware
