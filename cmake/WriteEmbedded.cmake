@@ -1,0 +1,10 @@
+# Run by zelmar_embed at build time: writes the contents of `files` to the source file `output`.
+set(lookups "")
+foreach(path IN LISTS files)
+  cmake_path(GET path FILENAME fileName)
+  file(READ ${path} hex HEX)
+  string(REGEX REPLACE "(..)" "\\\\x\\1" escaped "${hex}")
+  string(APPEND lookups "  if (fileName == \"${fileName}\") {\n    return \"${escaped}\"sv;\n  }\n")
+endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/Embedded.cpp.in ${output} @ONLY)
+file(TOUCH ${output})
