@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Network/Transport/Channel.h"
+
+namespace zelmar::network::physical {
+
+enum class ConnectionType : std::uint32_t { Usb = 0, Spi = 1, File = 2, Socket = 3, UdpSocket = 4 };
+
+using ChannelList = std::vector<std::shared_ptr<transport::Channel>>;
+
+// One device as a monitor found it, with its transport channels. Safe to use from any thread.
+// The constructor of every kind ends with RefreshChannels().
+class Connection {
+ public:
+  virtual ~Connection() = default;
+
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  ConnectionType GetType() const { return type_; }
+
+  // Two scans that see the same device give the same id.
+  const std::wstring& GetId() const { return id_; }
+
+  // The channels of the last refresh.
+  ChannelList GetCachedChannels() const;
+  virtual std::size_t GetChannelCount() const;
+
+  // Lets go of the cached channels, then opens the device's endpoints afresh.
+  void RefreshChannels();
+
+ protected:
+  Connection(ConnectionType type, std::wstring id);
+
+  // Builds a new list of the device's channels. Runs with the cache locked, so it must not read the cache.
+  virtual ChannelList GetChannels() = 0;
+
+ private:
+  const ConnectionType type_;
+  const std::wstring id_;
+
+  mutable std::mutex mutex_;  // Guards channels_, and is held through a refresh so that nobody sees it half done.
+  ChannelList channels_;
+};
+
+using ConnectionList = std::vector<std::shared_ptr<Connection>>;
+
+// What a monitor publishes.
+struct ConnectionState {
+  std::shared_ptr<Connection> connection;
+  bool connected = false;  // True for an arrival, false for a departure.
+};
+
+}  // namespace zelmar::network::physical
