@@ -55,6 +55,9 @@ class ByteReader {
     return *this;
   }
 
+  // Everything that remains, without taking it.
+  ByteView Peek() const { return rest_; }
+
   std::size_t Remaining() const { return rest_.size(); }
   bool Ok() const { return ok_; }
 

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelmar::utilities {
+
+// Wide text is UTF-16 on Windows and UTF-32 elsewhere. Whatever is not valid in the input becomes U+FFFD.
+std::string WideToUtf8(std::wstring_view text);
+std::wstring Utf8ToWide(std::string_view text);
+
+}  // namespace zelmar::utilities
