@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,14 @@ class Mock : public Facade {
   void SetVersionText(const std::string& text) override;
   void SetSupportedCommands(const std::vector<device::command::CommandDescriptor>& commands) override;
   std::vector<device::command::CommandDescriptor> GetSupportedCommands() const;
+
+  // The stored USB speed, or else the default one, which is then stored. 0 when there is neither.
+  std::int32_t GetUsbSpeed();
+
+  // The VEXA component that bubble-parameter requests address.
+  static constexpr std::uint8_t NoComponent = 255;
+  std::uint8_t GetComponentIndex() const { return componentIndex_; }
+  void SetComponentIndex(std::uint8_t index) { componentIndex_ = index; }
 
   // The device goes away and comes back.
   virtual void Restart() = 0;
@@ -68,9 +77,22 @@ class Mock : public Facade {
   explicit Mock(std::shared_ptr<network::transport::Channel> transport) : Facade(std::move(transport)) {}
 
  private:
-  mutable std::mutex mutex_;  // Guards the two members below.
+  struct Exchange {
+    PacketPtr request;
+    bool confirmed = false;  // A set that the device carried out.
+  };
+
+  bool Apply(Exchange& exchange);
+  PacketPtr ReplyToProperty(const Exchange& exchange);
+  std::uint8_t NextReplySequence();
+
+  std::atomic<std::uint8_t> componentIndex_ = NoComponent;
+
+  mutable std::mutex mutex_;  // Guards the members below.
   std::vector<device::command::CommandDescriptor> supportedCommands_;
   std::string versionText_ = "0.0.0";
+  Exchange last_;  // The last write, which every read answers.
+  std::uint8_t replySequence_ = 0;
 };
 
 }  // namespace zelmar::protocol::channel
