@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Device/Command/Response.h"
+
+// The encoders and decoders that several families of properties share.
+namespace zelmar::device::configuration {
+
+class Command;
+using command::Response;
+
+// Appends the caller's values to the command's payload, or refuses them by throwing.
+using Encoder = void (*)(Command&);
+
+// Fills in a successful response from its payload. If it throws, the exchange fails with "ErrorTransport".
+using Decoder = void (*)(const Command&, Response&);
+
+// What a decoder says of a reply that it cannot read. The response remains a success.
+inline constexpr int NoValue = -1;
+inline constexpr char NoStringText[] = "failed to get string";
+inline constexpr char InvalidSizeText[] = "Invalid payload data size returned.";
+
+// The first value as one byte. Further values are ignored by the first, and refused by the second.
+void EncodeByte(Command& command);
+void EncodeOnlyByte(Command& command);
+
+// Values only mark the request as a set.
+void EncodeNothing(Command& command);
+
+// An integer, or NoValue when the reply is too short. A byte also gets its name.
+void DecodeByte(const Command& command, Response& response);
+void DecodeU16BigEndian(const Command& command, Response& response);
+void DecodeI16BigEndian(const Command& command, Response& response);
+void DecodeU32BigEndian(const Command& command, Response& response);
+
+// As DecodeByte. After a set it also gives the device time to apply the value.
+void DecodeByteAndSettle(const Command& command, Response& response);
+
+// Every byte of the reply as a character.
+void DecodeTextReply(const Command& command, Response& response);
+
+// "success", "failure" or "undefined".
+void DecodeSuccessFailure(const Command& command, Response& response);
+
+}  // namespace zelmar::device::configuration

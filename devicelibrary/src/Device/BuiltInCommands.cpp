@@ -1,0 +1,22 @@
+#include "Device/BuiltInCommands.h"
+
+#include "Device/Configuration/Properties.h"
+#include "Platform/Immortal.h"
+
+namespace zelmar::device {
+namespace {
+
+command::CommandRegistry RegisterAll() {
+  command::CommandRegistry registry;
+  configuration::RegisterCommands(registry);
+  return registry;
+}
+
+}  // namespace
+
+const command::CommandRegistry& BuiltInCommands() {
+  static const platform::Immortal<command::CommandRegistry> registry(RegisterAll());
+  return *registry;
+}
+
+}  // namespace zelmar::device

@@ -1,0 +1,27 @@
+#include "Device/Command/CommandRegistry.h"
+
+namespace zelmar::device::command {
+
+void CommandRegistry::Register(std::string_view name, CommandFactory factory) {
+  factories_.emplace(name, std::move(factory));
+}
+
+std::unique_ptr<Command> CommandRegistry::Create(std::string_view name, const CommandArgs& args) const {
+  const auto entry = factories_.find(name);
+  if (entry == factories_.end()) {
+    throw UnsupportedCommandException(std::string(name) +
+                                      " is not a command name that has been registered with the Zelmar Device SDK.");
+  }
+  return entry->second(args);
+}
+
+std::vector<std::string> CommandRegistry::GetNames() const {
+  std::vector<std::string> names;
+  names.reserve(factories_.size());
+  for (const auto& [name, factory] : factories_) {
+    names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace zelmar::device::command

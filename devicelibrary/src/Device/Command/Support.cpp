@@ -1,0 +1,18 @@
+#include "Device/Command/Support.h"
+
+namespace zelmar::device::command {
+
+bool FirmwareVersionRange::Contains(firmware::Version version) const {
+  constexpr std::uint32_t DevelopmentOffset = 100;
+  if (version.major >= DevelopmentOffset) {
+    version.major -= DevelopmentOffset;
+  }
+  return min <= version && version < max;
+}
+
+bool Support::Admits(const firmware::Firmware& device, network::transport::ChannelType transport) const {
+  return products.Contains(device.productType) && builds.Contains(device.buildType) &&
+         versions.Contains(device.version) && (transports.IsEmpty() || transports.Contains(transport));
+}
+
+}  // namespace zelmar::device::command

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Device/Configuration/Command.h"
+#include "Device/Configuration/Property.h"
+#include "Utilities/ByteReader.h"
+
+// Each family of properties is declared in the file of its name.
+namespace zelmar::device::configuration {
+
+using command::LowByte;
+using command::Refuse;
+using command::RequireWithin;
+using command::ResponseValueType;
+using utilities::ByteReader;
+
+void RegisterSpeaker(command::CommandRegistry& registry);
+
+}  // namespace zelmar::device::configuration

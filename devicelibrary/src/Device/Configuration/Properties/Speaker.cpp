@@ -1,0 +1,264 @@
+// The loudspeakers and voice amplification.
+
+#include "Device/Configuration/Properties/Families.h"
+
+namespace zelmar::device::configuration {
+namespace {
+
+// The hub has several audio outputs. Volume requests and replies begin with the id of the one they mean.
+constexpr std::uint8_t HubSpeakerId = 4;
+
+void PrepareVolume(Command& command) {
+  if (command.IsHub()) {
+    command.access = ReadWrite;
+    command.range = {-100, 0, 0};
+    command.payload.U8(HubSpeakerId);
+  }
+}
+
+void EncodeHubVolume(Command& command) {
+  const int decibels = RequireWithin(command.range.min, command.range.max, command.Values().front());
+  command.payload.I16Le(static_cast<std::int16_t>(decibels));
+}
+
+void DecodeVolume(const Command& command, Response& response) {
+  if (!command.IsHub()) {
+    DecodeByte(command, response);
+    return;
+  }
+  ByteReader in(response.payload);
+  const std::uint8_t id = in.U8();
+  const std::int16_t decibels = in.I16Le();
+  if (!in.Ok()) {
+    response.SetText(InvalidSizeText);
+  } else if (id != HubSpeakerId) {
+    response.SetText("Invalid DeviceId.");
+  } else {
+    response.SetInteger(decibels);
+    response.text = std::to_string(decibels) + " dB";
+  }
+}
+
+constexpr Property SpeakerVolume{
+    .name = "speaker_volume",
+    .access = ReadOnly,
+    .products = {{Qorb5, {5, 32, 5}, Since(1, 4, 0)},
+                 {Qorb7, {1, 32, 2}, Since(2, 4, 0)},
+                 {Qorb9, {8, 32, 8}, Since(0, 9, 0)},
+                 {VexaHub, {1, 16, 8}, Since(1, 1, 0)}},
+    .prepare = PrepareVolume,
+    .encode = EncodeHubVolume,
+    .decode = DecodeVolume,
+};
+
+// The hub takes volume steps and mute as presses of its buttons, all under the same ids.
+enum HubButton : std::uint8_t { VolumeUpButton = 1, VolumeDownButton = 2, MuteButton = 4 };
+
+template <HubButton Button>
+void PrepareButton(Command& command) {
+  if (command.IsHub()) {
+    command.range.max = Button;
+    if (IsSimulated(command.Transport())) {
+      command.support.versions = AnyVersion;
+    }
+  }
+}
+
+template <HubButton Button>
+void EncodeButton(Command& command) {
+  // A simulated hub stores the mute state that it is given.
+  const bool pressed = command.IsHub() && !(Button == MuteButton && IsSimulated(command.Transport()));
+  command.SetValue(pressed ? int{Button} : command.Values().front());
+}
+
+constexpr Property SpeakerVolumeUp{
+    .name = "speaker_volume_up",
+    .access = WriteOnly,
+    .range = {1, 1},
+    .products = {{Qorb5, {5, 33, 5}, Since(1, 4, 0)},
+                 {Qorb7, {1, 33, 2}, Since(2, 0, 0)},
+                 {Qorb9, {8, 33, 8}, Since(0, 9, 0)},
+                 {VexaHub, {1, 0, 8}, Since(0, 9, 0)}},
+    .prepare = PrepareButton<VolumeUpButton>,
+    .encode = EncodeButton<VolumeUpButton>,
+    .decode = DecodeByteAndSettle,
+};
+
+constexpr Property SpeakerVolumeDown{
+    .name = "speaker_volume_down",
+    .access = WriteOnly,
+    .range = {1, 1},
+    .products = {{Qorb5, {5, 34, 5}, Since(1, 4, 0)},
+                 {Qorb7, {1, 34, 2}, Since(2, 0, 0)},
+                 {Qorb9, {8, 34, 8}, Since(0, 9, 0)},
+                 {VexaHub, {1, 0, 8}, Since(0, 9, 0)}},
+    .prepare = PrepareButton<VolumeDownButton>,
+    .encode = EncodeButton<VolumeDownButton>,
+    .decode = DecodeByteAndSettle,
+};
+
+constexpr Property SpeakerMute{
+    .name = "speaker_mute",
+    .access = ReadWrite,
+    .range = {0, 1},
+    .texts = {{0, "not_muted"}, {1, "muted"}},
+    .products = {{Qorb5, {5, 35, 5}, Since(1, 4, 0)},
+                 {Qorb7, {1, 35, 2}, Since(2, 4, 0)},
+                 {Qorb9, {8, 35, 8}, Since(0, 9, 0)},
+                 {VexaHub, {1, 0, 8}, Since(2, 0, 0)}},
+    .prepare = PrepareButton<MuteButton>,
+    .encode = EncodeButton<MuteButton>,
+};
+
+constexpr Property SpeakerBassLevel{
+    .name = "speaker_bass_level",
+    .access = ReadWrite,
+    .range = {0, 100},
+    .products = {{Qorb5, {5, 5, 5}, Since(1, 0, 0)},
+                 {Qorb7, {1, 5, 2}, Since(2, 0, 0)},
+                 {Qorb9, {8, 5, 8}, Since(0, 9, 0)},
+                 {VexaHub, {8, 5, 8}, Since(2, 0, 0)}},
+};
+
+constexpr Property SpeakerTrebleLevel{
+    .name = "speaker_treble_level",
+    .access = ReadWrite,
+    .range = {0, 100},
+    .products = {{Qorb5, {5, 4, 5}, Since(1, 0, 0)},
+                 {Qorb7, {1, 4, 2}, Since(2, 0, 0)},
+                 {Qorb9, {8, 4, 8}, Since(0, 9, 0)},
+                 {VexaHub, {8, 4, 8}, Since(2, 0, 0)}},
+};
+
+constexpr Property SpeakerStereophonicLevel{
+    .name = "stereophonic_output",
+    .access = ReadWrite,
+    .range = {0, 1},
+    .texts = {{0, "Mono"}, {1, "Stereo"}},
+    .products = {{Qorb5, {5, 3, 5}, Since(1, 0, 0)},
+                 {Qorb7, {1, 3, 2}, Between({2, 0, 0}, {3, 2, 46})},
+                 {Qorb9, {8, 3, 8}, Between({0, 9, 0}, {1, 6, 0})}},
+};
+
+constexpr Property SpeakerStatus{
+    .name = "speaker_open",
+    .access = ReadOnly,
+    .range = {0, 1},
+    .texts = {{0, "Closed"}, {1, "Open"}},
+    .products = {{Qorb5, {5, 40, 5}, Since(1, 4, 0)},
+                 {Qorb7, {1, 40, 2}, Since(2, 4, 0)},
+                 {Qorb9, {8, 40, 8}, Since(0, 9, 0)}},
+};
+
+constexpr Property SpeakerConnect{
+    .name = "speaker_connect",
+    .access = WriteOnly,
+    .range = {0, 255},
+    .products = {{VexaBar | VexaPod, {7, 28, 7}, AnyVersion, Manufacturing}},
+};
+
+constexpr Property SpeakerEnable{
+    .name = "speaker_enable",
+    .access = WriteOnly,
+    .range = {0, 255},
+    .products = {{VexaBar | VexaPod, {7, 22, 7}, AnyVersion, Manufacturing}},
+};
+
+constexpr Property AmpVoltage{
+    .name = "amp_voltage",
+    .access = ReadOnly,
+    .products = {{VexaBar | VexaPod, {7, 23, 7}, AnyVersion, Manufacturing}},
+    .decode = DecodeTextReply,
+};
+
+constexpr Property VoiceAmp{
+    .name = "voice_amplification",
+    .access = ReadWrite,
+    .range = {0, 1},
+    .texts = {{0, "Off"}, {1, "On"}},
+    .products = {{Qorb7, {2, 22, 2}, Since(2, 4, 0)},
+                 {Qorb9, {2, 22, 8}, Since(1, 1, 0)},
+                 {VexaHub, {8, 22, 8}, Since(2, 0, 0)}},
+    .decode = DecodeByteAndSettle,
+};
+
+void PrepareVoiceAmpLevel(Command& command) {
+  if (command.IsHub()) {
+    command.range.max = 100;
+  }
+}
+
+constexpr Property VoiceAmpLevel{
+    .name = "voice_amplification_level",
+    .access = ReadWrite,
+    .range = {0, 40},
+    .products = {{Qorb7, {2, 23, 2}, Since(2, 4, 0)},
+                 {Qorb9, {2, 23, 8}, Since(1, 1, 0)},
+                 {VexaHub, {8, 23, 8}, Since(2, 0, 0)}},
+    .prepare = PrepareVoiceAmpLevel,
+    .decode = DecodeByteAndSettle,
+};
+
+constexpr Property VoiceAmpAuxIn{
+    .name = "voice_amplification_aux_in",
+    .access = ReadWrite,
+    .range = {0, 1},
+    .texts = {{0, "Line"}, {1, "Mic"}},
+    .products = {{Qorb7, {2, 20, 2}, Since(2, 4, 0)},
+                 {Qorb9, {2, 20, 8}, Since(1, 1, 0)},
+                 {VexaHub, {8, 20, 8}, Since(2, 0, 0)}},
+    .decode = DecodeByteAndSettle,
+};
+
+constexpr Property VoiceAmpAutoDucking{
+    .name = "microphone_ducking_enabled",
+    .access = ReadWrite,
+    .range = {0, 1},
+    .texts = {{0, "Disabled"}, {1, "Enabled"}},
+    .products = {{Qorb9, {2, 29, 8}, Since(1, 9, 0)}, {VexaHub, {8, 29, 8}, Since(2, 0, 0)}},
+    .decode = DecodeByteAndSettle,
+};
+
+void EncodeThreshold(Command& command) {
+  command.payload.I32Be(RequireWithin(command.range.min, command.range.max, command.Values().front()));
+}
+
+void DecodeThreshold(const Command&, Response& response) {
+  ByteReader in(response.payload);
+  response.SetInteger(in.Remaining() == sizeof(std::int32_t) ? in.I32Be() : NoValue);
+}
+
+constexpr Property VoiceAmpMicThreshold{
+    .name = "microphone_threshold",
+    .access = ReadWrite,
+    .range = {0, 256},
+    .products = {{Qorb7, {1, 26, 2}, Never}, {Qorb9, {2, 26, 8}, Since(1, 9, 0)}},
+    .encode = EncodeThreshold,
+    .decode = DecodeThreshold,
+};
+
+constexpr Property VoiceAmpMicGain{
+    .name = "voice_amp_mic_gain",
+    .access = ReadWrite,
+    .range = {0, 40},
+    .products = {{Qorb7, {2, 24, 2}, Never}, {Qorb9, {2, 24, 8}, Since(1, 9, 0)}},
+    .decode = DecodeByteAndSettle,
+};
+
+constexpr Property VoiceAmpRMSLevel{
+    .name = "voice_amp_rms_level",
+    .access = ReadOnly,
+    .range = {0, 255},
+    .products = {{Qorb9, {2, 30, 8}, Since(2, 0, 0)}},
+};
+
+}  // namespace
+
+void RegisterSpeaker(command::CommandRegistry& registry) {
+  Register(registry, {&SpeakerVolume, &SpeakerVolumeUp, &SpeakerVolumeDown, &SpeakerMute, &SpeakerBassLevel,
+                      &SpeakerTrebleLevel, &SpeakerStereophonicLevel, &SpeakerStatus, &SpeakerConnect, &SpeakerEnable,
+                      &AmpVoltage, &VoiceAmp, &VoiceAmpLevel, &VoiceAmpAuxIn, &VoiceAmpAutoDucking,
+                      &VoiceAmpMicThreshold, &VoiceAmpMicGain, &VoiceAmpRMSLevel});
+}
+
+}  // namespace zelmar::device::configuration
