@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -67,7 +68,7 @@ class ScriptedChannel : public protocol::channel::Facade {
   std::atomic<int> readCount_ = 0;
 
   mutable std::mutex mutex_;  // Guards the members below.
-  Responder responder_;
+  std::shared_ptr<Responder> responder_;
   std::map<Step, std::exception_ptr> exceptions_;
   std::vector<utilities::Bytes> requests_;
   std::deque<utilities::Bytes> replies_;

@@ -24,4 +24,7 @@ inline Bytes ToBytes(std::string_view text) { return ToBytes(AsBytes(text)); }
 
 inline SharedBytes Share(Bytes bytes) { return std::make_shared<Bytes>(std::move(bytes)); }
 
+// True also for no bytes.
+inline bool AllZero(ByteView bytes) { return AsText(bytes).find_first_not_of('\0') == std::string_view::npos; }
+
 }  // namespace zelmar::utilities

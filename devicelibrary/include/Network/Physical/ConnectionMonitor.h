@@ -6,6 +6,7 @@
 #include "Network/Physical/Connection.h"
 #include "Network/Physical/UsbProductId.h"
 #include "Utilities/Event/Monitor.h"
+#include "Utilities/Signal.h"
 #include "Utilities/TaskQueue.h"
 
 namespace zelmar::network::physical {
@@ -62,6 +63,7 @@ class ConnectionMonitor : public utilities::event::Monitor<ConnectionState> {
   std::mutex scanMutex_;
   ConnectionList known_;
 
+  utilities::Signal shutdown_;
   utilities::TaskQueue queue_;
 };
 

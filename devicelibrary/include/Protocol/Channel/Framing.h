@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "Protocol/Packet/Packet.h"
+#include "Protocol/Packet/ReportIds.h"
 
 // What a channel's name means on the wire, for all facades that carry bytes.
 namespace zelmar::protocol::channel {
@@ -15,11 +15,6 @@ enum class Role { None, Config, FirmwareLoad, FirmwareVersion, FileTransfer, Uni
 
 // The first role, in the order above, whose channel name is contained in `name`.
 Role RoleOf(std::string_view name);
-
-struct ReportIds {
-  std::uint8_t read = 0;
-  std::uint8_t write = 0;
-};
 
 // Both are 0 for Role::None.
 ReportIds ReportIdsOf(Role role);

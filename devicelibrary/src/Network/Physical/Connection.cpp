@@ -1,0 +1,30 @@
+#include "Network/Physical/Connection.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zelmar::network::physical {
+
+Connection::Connection(ConnectionType type, std::wstring id) : type_(type), id_(std::move(id)) {}
+
+ChannelList Connection::GetCachedChannels() const {
+  const std::lock_guard lock(mutex_);
+  return channels_;
+}
+
+std::size_t Connection::GetChannelCount() const {
+  const std::lock_guard lock(mutex_);
+  return channels_.size();
+}
+
+void Connection::RefreshChannels() {
+  const std::lock_guard lock(mutex_);
+  channels_.clear();  // First, because some endpoints can be open only once.
+  for (auto& channel : GetChannels()) {
+    if (std::ranges::find(channels_, channel) == channels_.end()) {
+      channels_.push_back(std::move(channel));
+    }
+  }
+}
+
+}  // namespace zelmar::network::physical

@@ -1,0 +1,34 @@
+#include "Protocol/Connection/Facade.h"
+
+namespace zelmar::protocol::connection {
+namespace {
+
+using network::physical::Connection;
+using network::physical::ConnectionType;
+
+// A facade of class `Kind`, if the connection is of the class that it is built on.
+template <typename Kind, typename Physical>
+std::shared_ptr<Facade> Make(const std::shared_ptr<Connection>& connection) {
+  const auto physical = std::dynamic_pointer_cast<Physical>(connection);
+  return physical ? std::make_shared<Kind>(physical) : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<Facade> MakeFacade(const std::shared_ptr<Connection>& connection) {
+  switch (connection->GetType()) {
+    case ConnectionType::Usb:
+      return nullptr;
+    case ConnectionType::Spi:
+      return nullptr;
+    case ConnectionType::File:
+      return nullptr;
+    case ConnectionType::Socket:
+      return nullptr;
+    case ConnectionType::UdpSocket:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace zelmar::protocol::connection
