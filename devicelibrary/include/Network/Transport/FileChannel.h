@@ -32,9 +32,8 @@ class FileChannel : public Channel {
   // Nothing when the file cannot be read.
   std::optional<std::string> ReadAll() const;
 
-  // Creates or replaces the file in one step, by way of TemporaryPath. On failure the file is as it was.
+  // Creates or replaces the file in one step. On failure, as for a read-only file, it is left as it was.
   bool WriteAll(std::string_view content);
-  std::filesystem::path TemporaryPath() const;
 
   // Renames the file to a name that no monitor looks for, and back: the device leaves and returns.
   bool TakeAway();
