@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Utilities/SocketLibrary/MockSession.h"
+#include "Utilities/SocketLibrary/SocketEndpoint.h"
+
+namespace zelmar::utilities::socket_library {
+
+// The client of a mock device server. The operations go in the order below; one that the state does not allow gives
+// InvalidClientState and sends nothing. The session outlives the socket: a request after a hang-up reconnects.
+class TcpMockClient final : public SocketEndpoint {
+ public:
+  // Connects at once: see IsOpen.
+  TcpMockClient(std::string host, std::string port, std::uint32_t clientKind = 1);
+
+  SocketErrorCode InitializeConnection();
+  SocketErrorCode OpenSession(const Guid& token);
+
+  // Appends the server's devices. No device may be open.
+  SocketErrorCode GetDevices(std::vector<DeviceRecord>& records);
+
+  // One device is open at a time.
+  SocketErrorCode OpenDevice(const Guid& deviceId);
+  SocketErrorCode SendDeviceRequest(ByteView request, Bytes& reply);
+  SocketErrorCode CloseDevice();
+
+ private:
+  using Operation = MockSession::Operation;
+
+  // What a failed exchange may have left on its way to us.
+  enum class Backlog { None, Reply, Noise };
+
+  bool Reconnect();
+  std::unique_ptr<platform::Socket> Connect();
+  bool Send(ByteView request);
+  std::optional<Bytes> Receive(platform::Duration timeout);
+
+  SocketErrorCode Exchange(Operation operation, ByteView payload = {});
+  SocketErrorCode CollectReply();
+  void ClearBacklog();
+  void CloseAbandonedDevice();
+
+  MockSession session_;
+  platform::Duration timeout_{};  // That of the last request.
+  Backlog backlog_ = Backlog::None;
+  bool deviceInUse_ = false;  // A caller knows that it has a device open, and has not tried to close it.
+};
+
+}  // namespace zelmar::utilities::socket_library

@@ -1,0 +1,186 @@
+#include "Utilities/SocketLibrary/MockSession.h"
+
+#include <array>
+#include <string_view>
+
+#include "Utilities/ByteReader.h"
+#include "Utilities/ByteWriter.h"
+
+namespace zelmar::utilities::socket_library {
+namespace {
+
+using State = MockSession::State;
+using Operation = MockSession::Operation;
+
+constexpr std::string_view ServerSignature = "QRTC";
+
+// The highest reply type that an open session knows.
+constexpr std::uint32_t LastSessionReplyType = 9;
+
+struct Rule {
+  State before;
+  State after;
+  std::uint32_t command = 0;  // Also the type of the reply.
+  std::size_t itemSize = 0;   // The reply's body is one item, or...
+  bool counted = false;       // ...a count and that many items.
+};
+
+Rule RuleOf(Operation operation) {
+  switch (operation) {
+    case Operation::Initialize:
+      return {State::Connected, State::Initialized};
+    case Operation::OpenSession:
+      return {State::Initialized, State::SessionOpen, 3};
+    case Operation::GetDevices:
+      return {State::SessionOpen, State::SessionOpen, 1, DeviceRecordSize, true};
+    case Operation::OpenDevice:
+      return {State::SessionOpen, State::DeviceOpen, 9, DeviceRecordSize};
+    case Operation::DeviceRequest:
+      return {State::DeviceOpen, State::DeviceOpen, 1, 1, true};
+    case Operation::CloseDevice:
+      break;
+  }
+  return {State::DeviceOpen, State::SessionOpen, 0};
+}
+
+Guid ReadGuid(ByteReader& in) { return BytesToGuid(in.Take(GuidSize)).value_or(Guid{}); }
+
+// Up to the terminating zero, or the end of the record if that is missing.
+std::string TextAt(ByteView record, std::size_t offset) {
+  const std::string_view rest = AsText(ByteReader(record).Skip(offset).Rest());
+  return std::string(rest.substr(0, rest.find('\0')));
+}
+
+MockSession::Verdict NotUnderstood(SocketErrorCode code) { return {.code = code, .understood = false}; }
+
+}  // namespace
+
+std::string GetErrorText(SocketErrorCode code) {
+  static constexpr auto Names = std::to_array<std::string_view>({
+      "Success",
+      "InvalidClientState",
+      "InvalidServerState",
+      "PrepareMsgFailed",
+      "SendFailed",
+      "ReceiveFailed",
+      "NullAnswer",
+      "InvalidSignature",
+      "InvalidClientId",
+      "InvalidServerId",
+      "InvalidCommand",
+      "InvalidRepliedCmd",
+      "TokenNotFound",
+      "CreateSessionFailed",
+      "InvalidSession",
+      "CreateDeviceFailed",
+      "InvalidMessageBuffer",
+      "DeviceIdNotFound",
+      "CommandFailed",
+  });
+  const auto number = static_cast<std::uint32_t>(code);
+  return "Error: " + (number < Names.size() ? std::string(Names[number]) : "Code " + std::to_string(number));
+}
+
+DeviceRecord ParseDeviceRecord(ByteView record) {
+  constexpr std::size_t TypeNameOffset = 17;
+  constexpr std::size_t BuildTypeOffset = 49;
+  constexpr std::size_t UsbIdsOffset = 145;
+
+  ByteReader head(record);
+  ByteReader usbIds = ByteReader(record).Skip(UsbIdsOffset);
+  return {.id = ReadGuid(head),
+          .usbConnected = head.U8() == 0,
+          .typeName = TextAt(record, TypeNameOffset),
+          .buildTypeName = TextAt(record, BuildTypeOffset),
+          .vendorId = usbIds.U16Le(),
+          .productId = usbIds.U16Le()};
+}
+
+MockSession::MockSession(std::uint32_t clientKind)
+    : signature_(clientKind != 0 ? "QRTA" : "QRTB"), clientId_(CreateGuid().value_or(Guid{})) {}
+
+std::optional<Bytes> MockSession::Begin(Operation operation, ByteView payload) {
+  const Rule rule = RuleOf(operation);
+  if (state_ != rule.before) {
+    return std::nullopt;
+  }
+  operation_ = operation;
+  body_ = {};
+  reply_.clear();
+
+  ByteWriter out;
+  out.Append(signature_);
+  if (operation == Operation::Initialize) {
+    return out.Append(GuidToBytes(clientId_)).Zeros(GuidSize).Take();
+  }
+  out.U32Le(static_cast<std::uint32_t>(state_)).Append(GuidToBytes(clientId_)).U32Le(rule.command);
+  if (operation != Operation::OpenSession) {
+    out.U32Le(static_cast<std::uint32_t>(payload.size()));
+  }
+  return out.Append(payload).Take();
+}
+
+std::optional<MockSession::Verdict> MockSession::Collect(ByteView piece) {
+  reply_.insert(reply_.end(), piece.begin(), piece.end());
+  const auto verdict = operation_ == Operation::Initialize ? CheckInitializationReply() : CheckReply();
+  if (verdict && verdict->code == SocketErrorCode::Success) {
+    state_ = RuleOf(operation_).after;
+  }
+  return verdict;
+}
+
+std::optional<MockSession::Verdict> MockSession::CheckInitializationReply() {
+  ByteReader in(reply_);
+  const std::string_view signature = AsText(in.Take(ServerSignature.size()));
+  const Guid clientId = ReadGuid(in);
+  const Guid serverId = ReadGuid(in);
+  if (!in.Ok()) {
+    return std::nullopt;
+  }
+  if (signature != ServerSignature) {
+    return NotUnderstood(SocketErrorCode::InvalidSignature);
+  }
+  if (clientId != clientId_) {
+    return NotUnderstood(SocketErrorCode::InvalidClientId);
+  }
+  if (serverId == Guid{}) {
+    return NotUnderstood(SocketErrorCode::InvalidServerId);
+  }
+  serverId_ = serverId;
+  return Verdict{};
+}
+
+std::optional<MockSession::Verdict> MockSession::CheckReply() {
+  ByteReader in(reply_);
+  const std::string_view signature = AsText(in.Take(ServerSignature.size()));
+  const Guid serverId = ReadGuid(in);
+  const State state{in.U32Le()};
+  const SocketErrorCode status{in.U32Le()};
+  const std::uint32_t type = in.U32Le();
+  if (!in.Ok()) {
+    return std::nullopt;
+  }
+  if (signature != ServerSignature) {
+    return NotUnderstood(SocketErrorCode::InvalidSignature);
+  }
+  if (serverId != serverId_) {
+    return NotUnderstood(SocketErrorCode::InvalidServerId);
+  }
+  if (state != state_) {
+    return NotUnderstood(SocketErrorCode::InvalidServerState);
+  }
+  if (status != SocketErrorCode::Success) {
+    return Verdict{.code = status};
+  }
+  const Rule rule = RuleOf(operation_);
+  if (type != rule.command) {
+    const bool sessionReply = state_ == State::SessionOpen && type <= LastSessionReplyType;
+    return NotUnderstood(sessionReply ? SocketErrorCode::ReplyToOtherCommand : SocketErrorCode::InvalidRepliedCmd);
+  }
+
+  const std::uint64_t count = rule.counted ? in.U32Le() : 1;
+  body_ = in.Take(count * rule.itemSize);
+  return in.Ok() ? std::optional(Verdict{}) : std::nullopt;
+}
+
+}  // namespace zelmar::utilities::socket_library

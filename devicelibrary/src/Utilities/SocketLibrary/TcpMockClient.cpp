@@ -1,0 +1,178 @@
+#include "Utilities/SocketLibrary/TcpMockClient.h"
+
+#include <utility>
+
+#include "Utilities/ByteReader.h"
+
+namespace zelmar::utilities::socket_library {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto SessionTimeout = 300ms;
+constexpr auto DeviceRequestTimeout = 800ms;
+constexpr std::size_t ReceiveSize = 1460;
+
+}  // namespace
+
+TcpMockClient::TcpMockClient(std::string host, std::string port, std::uint32_t clientKind)
+    : SocketEndpoint(platform::SocketKind::Stream, std::move(host), std::move(port),
+                     {.before = "Stopping client...\n", .after = "Client stopped.\n"}),
+      session_(clientKind) {
+  Reconnect();
+}
+
+SocketErrorCode TcpMockClient::InitializeConnection() {
+  const SocketErrorCode code = Exchange(Operation::Initialize);
+  if (backlog_ == Backlog::Noise) {
+    log_.Write(GetErrorText(code), "\n");
+  }
+  return code;
+}
+
+SocketErrorCode TcpMockClient::OpenSession(const Guid& token) {
+  return Exchange(Operation::OpenSession, GuidToBytes(token));
+}
+
+SocketErrorCode TcpMockClient::GetDevices(std::vector<DeviceRecord>& records) {
+  CloseAbandonedDevice();
+  const SocketErrorCode code = Exchange(Operation::GetDevices);
+  if (code == SocketErrorCode::Success) {
+    for (ByteReader in(session_.Body()); in.Remaining() > 0;) {
+      records.push_back(ParseDeviceRecord(in.Take(DeviceRecordSize)));
+    }
+  }
+  return code;
+}
+
+SocketErrorCode TcpMockClient::OpenDevice(const Guid& deviceId) {
+  CloseAbandonedDevice();
+  const SocketErrorCode code = Exchange(Operation::OpenDevice, GuidToBytes(deviceId));
+  if (code == SocketErrorCode::Success) {
+    deviceInUse_ = true;
+  }
+  return code;
+}
+
+SocketErrorCode TcpMockClient::SendDeviceRequest(ByteView request, Bytes& reply) {
+  const SocketErrorCode code = Exchange(Operation::DeviceRequest, request);
+  if (code == SocketErrorCode::Success) {
+    reply = ToBytes(session_.Body());
+  }
+  return code;
+}
+
+SocketErrorCode TcpMockClient::CloseDevice() {
+  deviceInUse_ = false;
+  return Exchange(Operation::CloseDevice);
+}
+
+// An opening that was confirmed too late, or a closing that failed, would otherwise block the session for good.
+void TcpMockClient::CloseAbandonedDevice() {
+  ClearBacklog();
+  if (session_.GetState() == MockSession::State::DeviceOpen && !deviceInUse_) {
+    CloseDevice();
+  }
+}
+
+SocketErrorCode TcpMockClient::Exchange(Operation operation, ByteView payload) {
+  ClearBacklog();
+  const std::optional<Bytes> request = session_.Begin(operation, payload);
+  if (!request) {
+    return SocketErrorCode::InvalidClientState;
+  }
+  if (!Send(*request)) {
+    return SocketErrorCode::SendFailed;
+  }
+  timeout_ = operation == Operation::DeviceRequest ? DeviceRequestTimeout : SessionTimeout;
+  return CollectReply();
+}
+
+SocketErrorCode TcpMockClient::CollectReply() {
+  while (const std::optional<Bytes> piece = Receive(timeout_)) {
+    if (const auto verdict = session_.Collect(*piece)) {
+      backlog_ = verdict->understood ? Backlog::None : Backlog::Noise;
+      return verdict->code;
+    }
+  }
+  backlog_ = Backlog::Reply;
+  return SocketErrorCode::ReceiveFailed;
+}
+
+// Replies carry no number, so whatever is left of one exchange would be taken for the reply of the next.
+void TcpMockClient::ClearBacklog() {
+  if (backlog_ == Backlog::Reply) {
+    CollectReply();
+  }
+  if (backlog_ == Backlog::Reply) {
+    Stop();
+  } else if (backlog_ == Backlog::Noise) {
+    const platform::Deadline deadline(timeout_);
+    while (Receive(timeout_) && !deadline.Passed()) {
+    }
+  }
+  backlog_ = Backlog::None;
+}
+
+bool TcpMockClient::Reconnect() {
+  if (!IsOpen() && HasLibrary()) {
+    socket_ = Connect();
+    if (IsOpen()) {
+      log_.Write("TCP Mock Client created on:", port_, " with socket: ", socket_->Value(), "\n");
+    } else {
+      log_.Write("Failure to create the connect socket on:", port_, "\n");
+    }
+  }
+  return IsOpen();
+}
+
+std::unique_ptr<platform::Socket> TcpMockClient::Connect() {
+  const auto address = Resolve(host_.c_str(), port_, true, port_);
+  auto socket = address ? NewSocket(address->ip.family, "connect") : nullptr;
+  if (!socket || !Check(socket->Connect(*address), "Couldn't connect socket.")) {
+    return nullptr;
+  }
+  return socket;
+}
+
+bool TcpMockClient::Send(ByteView request) {
+  if (!Reconnect()) {
+    return false;
+  }
+  for (std::size_t sent = 0; sent < request.size();) {
+    const auto count = socket_->Send(request.subspan(sent));
+    if (!count.Ok()) {
+      log_.Write("Send error: Sent only ", sent, " out of ", request.size(), "\n", system_.ErrorText(count.Error()),
+                 "\n");
+      Stop();
+      return false;
+    }
+    sent += *count;
+  }
+  return true;
+}
+
+std::optional<Bytes> TcpMockClient::Receive(platform::Duration timeout) {
+  const Arrival arrival = IsOpen() ? AwaitData(platform::TimeoutLength(timeout)) : Arrival::Failed;
+  if (arrival == Arrival::TimedOut) {
+    log_.Write("Poll timeout\n");
+  }
+  if (arrival != Arrival::Data) {
+    return std::nullopt;
+  }
+
+  Bytes piece(ReceiveSize);
+  const auto count = socket_->Receive(piece);
+  if (!count.Ok()) {
+    StopAfterReceiveError(count.Error());
+    return std::nullopt;
+  }
+  if (*count == 0) {
+    StopAfterHangUp();
+    return std::nullopt;
+  }
+  piece.resize(*count);
+  return piece;
+}
+
+}  // namespace zelmar::utilities::socket_library
