@@ -1,0 +1,57 @@
+#include "Network/Transport/SocketChannel.h"
+
+#include <utility>
+
+#include "Platform/Immortal.h"
+#include "Utilities/Text.h"
+
+namespace zelmar::network::transport {
+
+using namespace utilities::socket_library;
+
+std::mutex& MockServerMutex() {
+  static platform::Immortal<std::mutex> mutex;
+  return *mutex;
+}
+
+SocketChannel::SocketChannel(std::shared_ptr<TcpMockClient> client, const utilities::Guid& deviceId)
+    : Channel(ChannelType::Socket, utilities::Utf8ToWide(utilities::GuidToString(deviceId))),
+      client_(std::move(client)),
+      deviceId_(deviceId) {}
+
+bool SocketChannel::Open() {
+  if (!Close()) {
+    return false;
+  }
+  open_ = client_->OpenDevice(deviceId_) == SocketErrorCode::Success;
+  return open_;
+}
+
+bool SocketChannel::Close() {
+  if (open_) {
+    // After a closing that failed, the client may have finished the job since: it then has nothing to close.
+    const SocketErrorCode code = client_->CloseDevice();
+    open_ = code != SocketErrorCode::Success && code != SocketErrorCode::InvalidClientState;
+  }
+  return !open_;
+}
+
+DeviceReply SocketChannel::Request(std::uint8_t operation, std::string_view text) {
+  const auto frame = EncodeFrame(operation, text);
+  return frame ? Exchange(*frame) : DeviceReply{.result = ResultCode::InvalidProperty};
+}
+
+ResultCode SocketChannel::RequestWithData(std::uint8_t operation, std::string_view text, utilities::ByteView data) {
+  return Exchange(EncodeFrameWithData(operation, text, data)).result;
+}
+
+DeviceReply SocketChannel::Exchange(utilities::ByteView frame) {
+  // While this channel is closed, the device that the client has open is another one.
+  utilities::Bytes reply;
+  if (!open_ || client_->SendDeviceRequest(frame, reply) != SocketErrorCode::Success) {
+    return {.result = ResultCode::ServerError};
+  }
+  return DecodeFrame(reply);
+}
+
+}  // namespace zelmar::network::transport
