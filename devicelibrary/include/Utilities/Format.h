@@ -15,7 +15,7 @@
 
 namespace zelmar::utilities {
 
-// printf into a string.
+// printf into a string. Throws std::runtime_error if the format cannot be applied.
 std::string Format(const char* format, ...) ZELMAR_PRINTF(1, 2);
 std::string FormatList(const char* format, std::va_list arguments) ZELMAR_PRINTF(1, 0);
 

@@ -39,13 +39,14 @@ class TaskQueue {
   // The jobs that have yet to start.
   std::size_t WaitingCount() const;
 
-  bool IsWorkerThread() const { return std::this_thread::get_id() == worker_.get_id(); }
+  bool IsWorkerThread() const;
 
  private:
   struct State;
 
   std::shared_ptr<State> state_;  // Shared with the worker, which outlives a queue that one of its jobs destroys.
   std::thread worker_;
+  const std::thread::id workerId_ = worker_.get_id();  // A job may ask while the destructor is joining worker_.
 };
 
 }  // namespace zelmar::utilities

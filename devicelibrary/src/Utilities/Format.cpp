@@ -1,6 +1,9 @@
 #include "Utilities/Format.h"
 
 #include <cstdio>
+#include <stdexcept>
+
+#include "Utilities/ScopeExit.h"
 
 namespace zelmar::utilities {
 namespace {
@@ -23,9 +26,8 @@ std::string Hex(ByteView bytes, std::string_view separator, std::string_view dig
 std::string Format(const char* format, ...) {
   std::va_list arguments;
   va_start(arguments, format);
-  std::string text = FormatList(format, arguments);
-  va_end(arguments);
-  return text;
+  const ScopeExit end([&] { va_end(arguments); });
+  return FormatList(format, arguments);
 }
 
 std::string FormatList(const char* format, std::va_list arguments) {
@@ -33,8 +35,8 @@ std::string FormatList(const char* format, std::va_list arguments) {
   va_copy(measured, arguments);
   const int length = std::vsnprintf(nullptr, 0, format, measured);
   va_end(measured);
-  if (length <= 0) {
-    return {};
+  if (length < 0) {
+    throw std::runtime_error("Error during formatting.");
   }
   std::string text(static_cast<std::size_t>(length), '\0');
   std::vsnprintf(text.data(), text.size() + 1, format, arguments);

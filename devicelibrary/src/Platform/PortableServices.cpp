@@ -1,0 +1,42 @@
+#include "Platform/BaseServices.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "Platform/Clock.h"
+#include "Platform/StandardOutput.h"
+
+namespace zelmar::platform {
+namespace {
+
+class SystemClock final : public Clock {
+ public:
+  TimePoint Now() override { return std::chrono::steady_clock::now(); }
+  Duration PauseLength(Duration pause) override { return pause; }
+  Duration TimeoutLength(Duration timeout) override { return timeout; }
+
+  void Sleep(Duration pause) override {
+    // Windows counts in whole milliseconds, and may wake a thread up to one timer tick early.
+    const TimePoint end = Now() + pause;
+    for (TimePoint now = Now(); now < end; now = Now()) {
+      std::this_thread::sleep_for(std::chrono::ceil<std::chrono::milliseconds>(end - now));
+    }
+  }
+};
+
+class SystemStandardOutput final : public StandardOutput {
+ public:
+  void Write(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+};
+
+}  // namespace
+
+void InstallPortableServices() {
+  InstallBackEnd<Clock, SystemClock>();
+  InstallBackEnd<StandardOutput, SystemStandardOutput>();
+}
+
+}  // namespace zelmar::platform

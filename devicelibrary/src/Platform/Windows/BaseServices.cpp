@@ -1,0 +1,74 @@
+#include "Platform/BaseServices.h"
+
+#include <objbase.h>
+#include <windows.h>
+
+#include <bit>
+#include <cerrno>
+#include <string>
+
+#include "Platform/Com.h"
+#include "Platform/DebuggerOutput.h"
+#include "Platform/Guid.h"
+#include "Platform/LocalTime.h"
+
+namespace zelmar::platform {
+namespace {
+
+class WindowsDebuggerOutput final : public DebuggerOutput {
+ public:
+  void Write(std::string_view text) override { OutputDebugStringA(std::string(text).c_str()); }
+};
+
+class WindowsLocalTime final : public LocalTime {
+ public:
+  Result<std::tm> ToCalendar(std::time_t time) override {
+    std::tm calendar{};
+    if (const errno_t error = localtime_s(&calendar, &time); error != 0) {
+      return Failure{"localtime_s", error};
+    }
+    return calendar;
+  }
+
+  Result<std::time_t> FromCalendar(std::tm calendar) override {
+    const std::time_t time = std::mktime(&calendar);
+    if (time == -1) {
+      return Failure{"mktime", errno};
+    }
+    return time;
+  }
+};
+
+class WindowsGuidSource final : public GuidSource {
+ public:
+  Result<Guid> Create() override {
+    GUID id{};
+    if (const HRESULT result = CoCreateGuid(&id); FAILED(result)) {
+      return Failure{"CoCreateGuid", result};
+    }
+    return std::bit_cast<Guid>(id);
+  }
+};
+
+class WindowsCom final : public Com {
+ public:
+  Result<> Initialize() override {
+    if (const HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED); FAILED(result)) {
+      return Failure{"CoInitializeEx", result};
+    }
+    return {};
+  }
+
+  void Uninitialize() override { CoUninitialize(); }
+};
+
+}  // namespace
+
+void InstallBaseServices() {
+  InstallBackEnd<DebuggerOutput, WindowsDebuggerOutput>();
+  InstallBackEnd<LocalTime, WindowsLocalTime>();
+  InstallBackEnd<GuidSource, WindowsGuidSource>();
+  InstallBackEnd<Com, WindowsCom>();
+}
+
+}  // namespace zelmar::platform
