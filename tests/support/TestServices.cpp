@@ -1,0 +1,21 @@
+#include "support/TestServices.h"
+
+#include "Platform/Service.h"
+#include "support/OutputCapture.h"
+#include "support/ShortenedClock.h"
+
+namespace zelmar::test {
+namespace {
+
+bool InstallAll() {
+  platform::InstallSystemServices();
+  InstallShortenedClock();
+  InstallCapturableOutput();
+  return true;
+}
+
+}  // namespace
+
+void InstallTestServices() { [[maybe_unused]] static const bool installed = InstallAll(); }
+
+}  // namespace zelmar::test
