@@ -17,8 +17,8 @@ class TaskQueue {
   // Pauses 50 ms for the worker to start.
   TaskQueue();
 
-  // Stops, and waits for the running job however long it takes. When that job is the caller, the worker ends by itself
-  // as the job returns.
+  // Stops, and waits for the running job however long it takes. When that job is the caller, the worker ends as the job
+  // returns, and another thread joins it.
   ~TaskQueue();
 
   TaskQueue(const TaskQueue&) = delete;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Platform/Clock.h"
+#include "Platform/Immortal.h"
 #include "Utilities/Exceptions.h"
 
 namespace zelmar::utilities {
@@ -13,6 +14,12 @@ namespace {
 
 constexpr std::chrono::milliseconds StartPause{50};
 constexpr std::chrono::seconds StopTimeout{1};
+
+// A thread cannot join itself, so one process-wide queue, made on first need, does it for those that would have to.
+void JoinElsewhere(std::thread worker) {
+  static const platform::Immortal<TaskQueue> joiner;
+  joiner->Post([worker = std::move(worker)]() mutable { worker.join(); });
+}
 
 }  // namespace
 
@@ -63,7 +70,7 @@ TaskQueue::TaskQueue() : state_(std::make_shared<State>()), worker_([state = sta
 TaskQueue::~TaskQueue() {
   state_->DropJobsAndStop();
   if (IsWorkerThread()) {
-    worker_.detach();  // A thread cannot join itself. All that it still touches is the state, which it keeps alive.
+    JoinElsewhere(std::move(worker_));
   } else {
     worker_.join();
   }
