@@ -1,0 +1,25 @@
+# zelmar_add_module(<name> <source>...) builds <name>.node in the top build folder. The module exports its two entry
+# symbols and nothing else. Once loaded it stays loaded: Node.js would unload it when the worker that loaded it ends,
+# under the feet of anything that lives as long as the process.
+function(zelmar_add_module name)
+  add_library(${name} MODULE ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX .node LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  target_link_libraries(${name} PRIVATE node_api zelmar_warnings)
+  if(WIN32)
+    target_link_libraries(${name} PRIVATE zelmar_windows_host)
+    target_link_options(${name} PRIVATE $<$<CONFIG:Release>:-s>)
+  else()
+    set(exports ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/NodeModule.map)
+    target_link_options(${name} PRIVATE LINKER:--version-script=${exports} LINKER:-z,nodelete)
+    set_target_properties(${name} PROPERTIES LINK_DEPENDS ${exports})
+  endif()
+endfunction()
+
+if(WIN32)
+  file(STRINGS ${NODE_API_HEADERS_DIR}/def/node_api.def imports REGEX "^(napi|node_api)_")
+  list(TRANSFORM imports REPLACE "(.+)" "void* __imp_\\1 = FindInHost(\"\\1\")")
+  list(JOIN imports ";\n" imports)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/WindowsHost.cpp.in generated/WindowsHost.cpp @ONLY)
+  add_library(zelmar_windows_host OBJECT ${PROJECT_BINARY_DIR}/generated/WindowsHost.cpp)
+  target_link_libraries(zelmar_windows_host PRIVATE zelmar_warnings)
+endif()

@@ -1,0 +1,52 @@
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+
+const { loadModule, modulePath, preset, root, runScenario, temporaryFolder } = require('./support');
+
+const ships = ['release', 'windows'].includes(preset);
+
+test("the package is the module's own exports", { skip: !ships }, () => {
+  assert.equal(require(root), loadModule());
+});
+
+test('a package that is not built says which command builds it', (t) => {
+  const index = path.join(temporaryFolder(t), 'index.js');
+  fs.copyFileSync(path.join(root, 'index.js'), index);
+
+  assert.throws(() => require(index), process.platform === 'win32' ? /"npm run build:windows"/ : /"npm run build"/);
+});
+
+test('a host of another name loads the module and receives its first double whole', async (t) => {
+  const host = path.join(temporaryFolder(t), 'conference-app.exe');
+  fs.copyFileSync(process.execPath, host);
+
+  await runScenario(() => require('./support').loadModule(), { host });
+  const { stdout } = await runScenario(() => console.log(require('./support').loadTestModule().controls.halve(3)), {
+    host,
+  });
+
+  assert.equal(stdout, '1.5\n');
+});
+
+test('the module loads again after the worker that first loaded it has ended', async () => {
+  await runScenario(async () => {
+    const { once } = require('node:events');
+    const { Worker } = require('node:worker_threads');
+    const { loadModule, modulePath } = require('./support');
+
+    for (let round = 0; round < 2; round++) {
+      await once(new Worker(`require(${JSON.stringify(modulePath)})`, { eval: true }), 'exit');
+    }
+    loadModule();
+  });
+});
+
+test('the module holds no path of the machine that built it', { skip: !ships }, () => {
+  const folder = root.replace(/^[A-Z]:/, '').replaceAll('\\', '/');
+
+  assert.ok(!fs.readFileSync(modulePath).includes(`${folder}/`));
+});
