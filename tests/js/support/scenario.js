@@ -18,13 +18,17 @@ async function play(scenario, args) {
  * standard output. The function travels as text and `args` as JSON, so it sees none of the caller's variables; its
  * `require` resolves as in a test file, and `gc` is available.
  *
- * Resolves to `{ stdout, stderr }` if the process ends by itself with `exitCode` within `deadline` milliseconds.
+ * Resolves to `{ stdout, stderr }` if the process ends by itself, successfully, within `deadline` milliseconds.
+ *
+ * A scenario that leaves abruptly, through `process.exit` or an uncaught exception, names its `exitCode`, even if that
+ * is 0. Node.js then frees nothing, so the sanitizer's leak check is left out.
  */
-function runScenario(scenario, { args = [], exitCode = 0, deadline = 120_000, host = process.execPath, env } = {}) {
+function runScenario(scenario, { args = [], exitCode, deadline = 120_000, host = process.execPath, env } = {}) {
   const source = `'use strict'; (${play})(${scenario}, ${JSON.stringify(args)});`;
+  const leakCheck = exitCode === undefined ? {} : { LSAN_OPTIONS: 'detect_leaks=0' };
   const options = {
     cwd: path.dirname(__dirname),
-    env: { ...process.env, ...env },
+    env: { ...process.env, ...leakCheck, ...env },
     timeout: deadline,
     killSignal: 'SIGKILL',
     maxBuffer: Infinity,
@@ -32,7 +36,7 @@ function runScenario(scenario, { args = [], exitCode = 0, deadline = 120_000, ho
   return new Promise((resolve, reject) => {
     execFile(host, ['--expose-gc', '--eval', source], options, (error, stdout, stderr) => {
       const outcome = error ? (error.signal ?? error.code) : 0;
-      if (outcome === exitCode) {
+      if (outcome === (exitCode ?? 0)) {
         resolve({ stdout: stdout.replaceAll('\r\n', '\n'), stderr: stderr.replaceAll('\r\n', '\n') });
       } else {
         const reason = error?.killed ? `did not end within ${deadline} ms` : `ended with ${outcome}`;
