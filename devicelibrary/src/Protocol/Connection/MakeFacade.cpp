@@ -1,5 +1,7 @@
 #include "Protocol/Connection/Facade.h"
 
+#include "Protocol/Connection/Usb.h"
+
 namespace zelmar::protocol::connection {
 namespace {
 
@@ -18,7 +20,7 @@ std::shared_ptr<Facade> Make(const std::shared_ptr<Connection>& connection) {
 std::shared_ptr<Facade> MakeFacade(const std::shared_ptr<Connection>& connection) {
   switch (connection->GetType()) {
     case ConnectionType::Usb:
-      return nullptr;
+      return Make<Usb, network::physical::UsbConnection>(connection);
     case ConnectionType::Spi:
       return nullptr;
     case ConnectionType::File:

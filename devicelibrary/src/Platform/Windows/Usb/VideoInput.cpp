@@ -3,8 +3,8 @@
 #define NO_DSHOW_STRSAFE
 #include <dshow.h>
 
-// After the COM headers, without which it leaves out IKsControl.
 #include <ks.h>
+#include <ksproxy.h>
 #include <wrl/client.h>
 
 #include <bit>

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Network/Physical/ConnectionMonitor.h"
+#include "Platform/Usb/Usb.h"
+
+namespace zelmar::network::physical {
+
+// Finds the USB devices of the managed products, and rescans whenever the system reports that a USB device has come or
+// gone. It can be used on any system, but finds devices only on Windows.
+class WindowsUsbConnectionMonitor final : public ConnectionMonitor {
+ public:
+  explicit WindowsUsbConnectionMonitor(std::vector<UsbProductId> managedProducts);
+  ~WindowsUsbConnectionMonitor() override;
+
+  // Returns once changes are being watched for. If they cannot be, it says so on standard output.
+  void Start() override;
+
+ private:
+  void Run() override;
+  ConnectionList Scan() override;
+
+  std::unique_ptr<platform::DeviceWatch> watch_;  // Made by Start, and ended by Run when the monitor is stopped.
+};
+
+}  // namespace zelmar::network::physical

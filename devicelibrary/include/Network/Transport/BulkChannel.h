@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Network/Transport/Channel.h"
+#include "Platform/Guid.h"
+#include "Platform/Usb/WinUsbInterface.h"
+#include "Utilities/Bytes.h"
+
+namespace zelmar::network::transport {
+
+struct BulkPipes {
+  platform::UsbPipe in;
+  platform::UsbPipe out;
+};
+
+// A pair of bulk pipes on a device's WinUSB interface. It moves one USB packet at a time.
+// On a device without such a pair both sizes are 0 and every transfer fails.
+class BulkChannel final : public Channel {
+ public:
+  // The whole of what a read gives when nothing arrived.
+  static constexpr std::uint8_t NothingRead = 0xFF;
+
+  explicit BulkChannel(std::unique_ptr<platform::WinUsbInterface> firstInterface);
+
+  std::uint32_t GetMaxWriteSize() const override { return pipes_.out.maxPacketSize; }
+  std::uint32_t GetMaxReadSize() const override { return pipes_.in.maxPacketSize; }
+
+  // 0 when the device descriptor could not be read.
+  std::uint16_t GetProductId() const { return productId_; }
+
+  utilities::Bytes Read();
+
+  // True when all of it was sent. No data, or more than a packet, is refused.
+  bool Write(utilities::ByteView data);
+
+ private:
+  void FindPipes();
+  platform::WinUsbInterface& PipeInterface() const { return associated_ ? *associated_ : *first_; }
+
+  const std::unique_ptr<platform::WinUsbInterface> first_;
+  std::unique_ptr<platform::WinUsbInterface> associated_;  // Set when the pipes are not on the first interface.
+  const std::uint16_t productId_;
+  BulkPipes pipes_;
+};
+
+// Opens the WinUSB interfaces of one physical device, leaving out any that cannot be opened.
+std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Guid& containerId);
+
+}  // namespace zelmar::network::transport

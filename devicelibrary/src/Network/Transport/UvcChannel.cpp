@@ -1,0 +1,186 @@
+#include "Network/Transport/UvcChannel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "Network/Transport/UsbClasses.h"
+#include "Platform/Usb/Usb.h"
+#include "Utilities/Text.h"
+
+namespace zelmar::network::transport {
+namespace {
+
+using platform::VideoControlRange;
+using platform::VideoControlValue;
+
+// Stands in for a set of controls that the camera does not offer.
+class AbsentControls final : public platform::VideoControls {
+ public:
+  platform::Result<VideoControlRange> GetRange(std::uint32_t) override { return NotFound; }
+  platform::Result<VideoControlValue> Get(std::uint32_t) override { return NotFound; }
+  platform::Result<> Set(std::uint32_t, VideoControlValue) override { return NotFound; }
+
+ private:
+  static constexpr platform::Failure NotFound{"QueryInterface", PropertyNotFound};
+};
+
+// The up to four hexadecimal digits after `label`; 0 if there are none.
+std::uint32_t ParseId(std::string_view instanceId, std::string_view label) {
+  std::uint32_t id = 0;
+  if (const std::size_t start = instanceId.find(label); start != std::string_view::npos) {
+    const std::string_view digits = instanceId.substr(start + label.size(), 4);
+    std::from_chars(digits.data(), digits.data() + digits.size(), id, 16);
+  }
+  return id;
+}
+
+physical::UsbProductId ParseVidPid(const std::wstring& instanceId) {
+  const std::string text = utilities::WideToUtf8(instanceId);
+  return {.vid = ParseId(text, "VID_"), .pid = ParseId(text, "PID_")};
+}
+
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
+  const auto lower = [](wchar_t letter) { return letter >= L'A' && letter <= L'Z' ? letter - L'A' + L'a' : letter; };
+  return std::ranges::equal(a, b, {}, lower, lower);
+}
+
+// The part of an interface's path that names the device.
+std::wstring DevicePartOf(const std::wstring& path) { return path.substr(0, path.find(L"#{")); }
+
+std::wstring PathOf(std::wstring instanceId) {
+  std::ranges::replace(instanceId, L'\\', L'#');
+  return LR"(\\?\)" + instanceId;
+}
+
+// Nothing when the device is no video input, or offers nothing to control.
+std::optional<platform::VideoDevice> Open(platform::Usb& usb, const std::wstring& instanceId) {
+  const std::wstring wanted = DevicePartOf(PathOf(instanceId));
+  for (const auto& input : usb.ListVideoInputs()) {
+    if (!EqualsNoCase(DevicePartOf(input->DevicePath()), wanted)) {
+      continue;
+    }
+    if (auto device = input->Open(); device.Ok()) {
+      const bool controllable = device->cameraControl || device->videoProcAmp || !device->nodes.empty();
+      return controllable ? std::optional(std::move(*device)) : std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+UvcControls::UvcControls(std::shared_ptr<platform::VideoControls> controls)
+    : controls_(controls ? std::move(controls) : std::make_shared<AbsentControls>()) {}
+
+bool UvcControls::IsSupported(std::uint32_t property) const {
+  const auto range = controls_->GetRange(property);
+  return range.Ok() || range.Error().code != platform::VideoControls::PropertyNotFound;
+}
+
+std::optional<VideoControlRange> UvcControls::GetRange(std::uint32_t property) const {
+  const auto range = controls_->GetRange(property);
+  return range.Ok() ? std::optional(*range) : std::nullopt;
+}
+
+std::optional<VideoControlValue> UvcControls::Get(std::uint32_t property) const {
+  if (!GetRange(property)) {
+    return std::nullopt;
+  }
+  const auto value = controls_->Get(property);
+  return value.Ok() ? std::optional(*value) : std::nullopt;
+}
+
+bool UvcControls::Set(std::uint32_t property, std::int64_t value, std::int64_t flags) const {
+  if (flags == 0) {
+    const auto present = controls_->Get(property);
+    if (!present.Ok()) {
+      return false;
+    }
+    flags = present->flags;
+  }
+  return controls_->Set(property, {static_cast<std::int32_t>(value), static_cast<std::int32_t>(flags)}).Ok();
+}
+
+bool UvcControls::SetFlags(std::uint32_t property, std::int64_t flags) const {
+  const auto present = controls_->Get(property);
+  return present.Ok() && controls_->Set(property, {present->value, static_cast<std::int32_t>(flags)}).Ok();
+}
+
+bool UvcControls::Reset(std::uint32_t property) const {
+  const auto range = GetRange(property);
+  return range && controls_->Set(property, {range->defaultValue, range->capabilityFlags}).Ok();
+}
+
+UvcChannel::UvcChannel(platform::VideoDevice device, physical::UsbProductId product)
+    : Channel(ChannelType::Uvc, std::move(device.friendlyName)),
+      product_(product),
+      cameraControl_(std::move(device.cameraControl)),
+      videoProcAmp_(std::move(device.videoProcAmp)) {
+  for (auto& node : device.nodes) {
+    nodes_.push_back({.control = std::move(node)});
+  }
+}
+
+void UvcChannel::LabelNodes(std::span<const ExtensionUnit> units) {
+  const std::lock_guard lock(mutex_);
+  for (ExtensionUnitNode& node : nodes_) {
+    const auto supported = [&](const ExtensionUnit& unit) { return node.control->Supports(unit.propertySet); };
+    if (const auto unit = std::ranges::find_if(units, supported); unit != units.end()) {
+      node.unit = *unit;
+    }
+  }
+}
+
+bool UvcChannel::ExtensionUnitTransfer(const ExtensionUnitRequest& request) const {
+  const auto node = FindNode(request.control.unitId);
+  if (!node) {
+    return false;
+  }
+  const platform::Guid& propertySet = node->unit->propertySet;
+  return request.direction == ExtensionUnitRequest::Direction::Set
+             ? node->control->Set(propertySet, request.control.selector, request.data).Ok()
+             : node->control->Get(propertySet, request.control.selector, request.data).Ok();
+}
+
+std::uint32_t UvcChannel::GetExtensionUnitLength(ExtensionUnitControl control) const {
+  const auto node = FindNode(control.unitId);
+  return node ? node->control->Length(node->unit->propertySet, control.selector) : 0;
+}
+
+std::optional<UvcChannel::ExtensionUnitNode> UvcChannel::FindNode(std::uint8_t unitId) const {
+  const std::lock_guard lock(mutex_);
+  const auto node = std::ranges::find_if(
+      nodes_, [&](const ExtensionUnitNode& candidate) { return candidate.unit && candidate.unit->unitId == unitId; });
+  return node != nodes_.end() ? std::optional(*node) : std::nullopt;
+}
+
+std::vector<std::shared_ptr<UvcChannel>> ListUvcChannels(const platform::Guid& containerId) {
+  platform::Usb& usb = platform::Service<platform::Usb>::Get();
+  const bool anyContainer = containerId == platform::Guid{};
+  std::vector<std::shared_ptr<UvcChannel>> channels;
+  for (const platform::Guid& setupClass : {CameraSetupClass, ImageSetupClass}) {
+    for (const platform::DeviceEntry& entry : usb.ListDevices(setupClass)) {
+      if (!entry.instanceId || (!anyContainer && entry.containerId != containerId)) {
+        continue;
+      }
+      if (auto device = Open(usb, *entry.instanceId)) {
+        channels.push_back(std::make_shared<UvcChannel>(std::move(*device), ParseVidPid(*entry.instanceId)));
+      }
+    }
+  }
+  return channels;
+}
+
+std::vector<physical::UvcProductInfo> ListUvcProducts() {
+  std::vector<physical::UvcProductInfo> products;
+  for (const auto& channel : ListUvcChannels({})) {
+    products.push_back(
+        {.vid = channel->GetProduct().vid, .pid = channel->GetProduct().pid, .friendlyName = channel->GetName()});
+  }
+  return products;
+}
+
+}  // namespace zelmar::network::transport

@@ -1,0 +1,54 @@
+#include "Protocol/Channel/Hid.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Protocol/Channel/UsbReport.h"
+
+namespace zelmar::protocol::channel {
+namespace {
+
+using network::transport::HidChannel;
+
+// Whether all that lies beyond the report is padding. In a configuration or UCP frame every byte counts, even a zero.
+bool FitsReport(Role role, utilities::ByteView request) {
+  if (request.size() <= HidChannel::ReportSize) {
+    return true;
+  }
+  return role != Role::Config && role != Role::UniConnect &&
+         std::ranges::all_of(request.subspan(HidChannel::ReportSize), [](std::uint8_t byte) { return byte == 0; });
+}
+
+}  // namespace
+
+Hid::Hid(std::shared_ptr<HidChannel> channel) : Facade(channel), hidChannel_(std::move(channel)) {}
+
+bool Hid::Write(const PacketPtr& packet) {
+  const Role role = GetRole();
+  // The first byte of a UCP frame doubles as the report id.
+  const utilities::Bytes request =
+      role == Role::UniConnect ? packet->frame : WithReportId(role, hidChannel_->GetProductId(), packet->frame);
+  TraceRequest(request);
+  return FitsReport(role, request) && hidChannel_->Write(request);
+}
+
+PacketPtr Hid::Read() {
+  const Role role = GetRole();
+  utilities::Bytes report = hidChannel_->Read(ReportIdsOf(role).read);
+  TraceReply(report);
+  return MakeReply(role, std::move(report));
+}
+
+void Hid::Lock() {
+  if (IsShared()) {
+    hidChannel_->ExchangeMutex().lock();
+  }
+}
+
+void Hid::Unlock() {
+  if (IsShared()) {
+    hidChannel_->ExchangeMutex().unlock();
+  }
+}
+
+}  // namespace zelmar::protocol::channel
