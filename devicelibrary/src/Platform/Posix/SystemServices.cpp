@@ -1,5 +1,6 @@
 #include "Platform/BaseServices.h"
 #include "Platform/Service.h"
+#include "Platform/Sockets.h"
 
 namespace zelmar::platform {
 namespace {
@@ -7,6 +8,7 @@ namespace {
 bool InstallAll() {
   InstallPortableServices();
   InstallBaseServices();
+  Service<Sockets>::Install(SystemSockets());
   return true;
 }
 
