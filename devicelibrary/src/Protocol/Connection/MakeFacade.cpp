@@ -1,4 +1,6 @@
 #include "Protocol/Connection/Facade.h"
+#include "Protocol/Connection/SPI.h"
+#include "Protocol/Connection/UDPSockConnectionFacade.h"
 
 #include "Protocol/Connection/Usb.h"
 
@@ -22,13 +24,13 @@ std::shared_ptr<Facade> MakeFacade(const std::shared_ptr<Connection>& connection
     case ConnectionType::Usb:
       return Make<Usb, network::physical::UsbConnection>(connection);
     case ConnectionType::Spi:
-      return nullptr;
+      return Make<SPI, network::physical::SPIConnection>(connection);
     case ConnectionType::File:
       return nullptr;
     case ConnectionType::Socket:
       return nullptr;
     case ConnectionType::UdpSocket:
-      return nullptr;
+      return Make<UDPSockConnectionFacade, network::physical::UDPSocketDeviceConnection>(connection);
   }
   return nullptr;
 }

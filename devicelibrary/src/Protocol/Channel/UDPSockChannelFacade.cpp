@@ -1,0 +1,30 @@
+#include "Protocol/Channel/UDPSockChannelFacade.h"
+
+#include <utility>
+
+#include "Utilities/ByteWriter.h"
+
+namespace zelmar::protocol::channel {
+namespace {
+
+constexpr std::chrono::milliseconds ReadTimeout{300};
+
+}  // namespace
+
+bool UDPSockChannelFacade::Write(const PacketPtr& packet) {
+  utilities::ByteWriter datagram;
+  if (!NameContains(names::UniConnect)) {
+    datagram.U8(ReportIdsOf(GetRole()).write);
+  }
+  datagram.Append(packet->frame);
+  TraceRequest(datagram.View());
+  return channel_.Write(datagram.View());
+}
+
+PacketPtr UDPSockChannelFacade::Read() {
+  utilities::Bytes datagram = channel_.Read(ReadTimeout).value_or(utilities::Bytes{});
+  TraceReply(datagram);
+  return MakeReply(GetRole(), std::move(datagram));
+}
+
+}  // namespace zelmar::protocol::channel
