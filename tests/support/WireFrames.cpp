@@ -15,6 +15,7 @@ using utilities::ToBytes;
 constexpr std::uint8_t UcpSync = 0xCC;
 constexpr std::uint8_t TaggedSection = 0x01;
 constexpr std::uint16_t LengthBits = 0x0FFF;
+constexpr std::uint16_t WantsReplyFlag = 0x1000;
 constexpr std::uint16_t GetFlag = 0x4000;
 constexpr std::uint16_t ReplyFlags = 0x8000;
 constexpr std::uint16_t ErrorFlags = 0xC000;
@@ -89,7 +90,9 @@ std::optional<WireRequest> DecodeUcp(ByteView frame) {
   const std::size_t length = ReadLeb128(in);
   ByteReader sections(in.Take(length));
   const std::uint8_t count = sections.U8();
-  request.isSet = (ReadMessage(sections, request) & GetFlag) == 0;
+  const std::uint16_t tag = ReadMessage(sections, request);
+  request.isSet = (tag & GetFlag) == 0;
+  request.wantsReply = (tag & WantsReplyFlag) != 0;
   request.route = ToBytes(sections.Rest());
   if (!tagged || count != 1 || !sections.Ok()) {
     return std::nullopt;

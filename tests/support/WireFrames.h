@@ -21,6 +21,7 @@ struct WireRequest {
   bool isSet = false;  // A wrapped message does not say, so it counts as a set when it has a payload.
   utilities::Bytes payload{};
   utilities::Bytes route{};  // UCP only: the routing header with its token.
+  bool wantsReply = true;    // UCP only.
 };
 
 // Takes a frame without its report id; padding may follow. Nothing for any other kind of frame, or a wrong CRC.
