@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
 #include "Device/Command/Response.h"
+#include "Utilities/ByteReader.h"
 
 // The encoders and decoders that several families of properties share.
 namespace zelmar::device::configuration {
@@ -26,6 +32,18 @@ void EncodeOnlyByte(Command& command);
 // Values only mark the request as a set.
 void EncodeNothing(Command& command);
 
+// Each value as one byte, unchecked.
+void AppendLowBytes(Command& command, std::span<const int> values);
+
+constexpr std::uint16_t LowWord(int value) { return static_cast<std::uint16_t>(value); }
+
+// A byte, signed or not, as 0 to 255. Any other value is left as it is, for a range check to refuse.
+int AsUnsignedByte(int value);
+
+// What was read through `in`, or NoValue if the reply was too short for it.
+void SetIntegerIfRead(Response& response, const utilities::ByteReader& in, std::int32_t value);
+void SetTextIfRead(Response& response, const utilities::ByteReader& in, std::string text);
+
 // An integer, or NoValue when the reply is too short. A byte also gets its name.
 void DecodeByte(const Command& command, Response& response);
 void DecodeU16BigEndian(const Command& command, Response& response);
@@ -37,6 +55,12 @@ void DecodeByteAndSettle(const Command& command, Response& response);
 
 // Every byte of the reply as a character.
 void DecodeTextReply(const Command& command, Response& response);
+
+// As DecodeTextReply, without blanks and without the padding at the end.
+void DecodeSerialText(const Command& command, Response& response);
+
+// The label, then "active", "not active" or "undefined".
+void DecodeActivity(std::string_view label, Response& response);
 
 // "success", "failure" or "undefined".
 void DecodeSuccessFailure(const Command& command, Response& response);

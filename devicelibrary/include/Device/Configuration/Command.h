@@ -35,11 +35,13 @@ class Command final : public command::Command {
   std::size_t Index() const { return index_; }
   bool IsSet() const { return getSet == protocol::GetSet::Set; }
   bool IsHub() const { return Product() == ProductType::VexaHub; }
+  bool IsManufacturing() const { return DeviceInfo().buildType == firmware::BuildType::Manufacturing; }
 
   // Start out as declared; `prepare` may change them.
   MessageIds ids;
   protocol::GetSet getSet = protocol::GetSet::MetadataOnly;
   std::uint8_t wrapTarget = 0;  // Not 0: the UCP message travels inside a wrapper for that target.
+  std::uint8_t minUcpApiVersion = 1;
   bool hidden = false;
 
  private:

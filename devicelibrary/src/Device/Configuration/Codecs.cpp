@@ -13,8 +13,7 @@ using utilities::ByteReader;
 template <typename Integer>
 void DecodeInteger(Response& response, Integer (ByteReader::*read)()) {
   ByteReader in(response.payload);
-  const Integer value = (in.*read)();
-  response.SetInteger(in.Ok() ? static_cast<std::int32_t>(value) : NoValue);
+  SetIntegerIfRead(response, in, static_cast<std::int32_t>((in.*read)()));
 }
 
 }  // namespace
@@ -24,6 +23,26 @@ void EncodeByte(Command& command) { command.SetValue(command.Values().front()); 
 void EncodeOnlyByte(Command& command) { command.SetValues(command.Values()); }
 
 void EncodeNothing(Command&) {}
+
+void AppendLowBytes(Command& command, std::span<const int> values) {
+  for (const int value : values) {
+    command.payload.U8(command::LowByte(value));
+  }
+}
+
+int AsUnsignedByte(int value) { return command::FitsByte(value) ? command::LowByte(value) : value; }
+
+void SetIntegerIfRead(Response& response, const ByteReader& in, std::int32_t value) {
+  response.SetInteger(in.Ok() ? value : NoValue);
+}
+
+void SetTextIfRead(Response& response, const ByteReader& in, std::string text) {
+  if (in.Ok()) {
+    response.SetText(std::move(text));
+  } else {
+    response.SetInteger(NoValue);
+  }
+}
 
 void DecodeByte(const Command& command, Response& response) {
   if (response.payload.empty()) {
@@ -49,6 +68,20 @@ void DecodeByteAndSettle(const Command& command, Response& response) {
 
 void DecodeTextReply(const Command&, Response& response) {
   response.SetText(response.payload.empty() ? NoStringText : std::string(utilities::AsText(response.payload)));
+}
+
+void DecodeSerialText(const Command&, Response& response) {
+  using namespace std::string_view_literals;
+  std::string serial(utilities::AsText(response.payload));
+  std::erase(serial, ' ');
+  serial.erase(serial.find_last_not_of("\t\n\v\f\r\0"sv) + 1);
+  response.SetText(response.payload.empty() ? NoStringText : serial);
+}
+
+void DecodeActivity(std::string_view label, Response& response) {
+  ByteReader in(response.payload);
+  const std::uint8_t state = in.U8();
+  SetTextIfRead(response, in, std::string(label) + (state == 1 ? "active" : state == 0 ? "not active" : "undefined"));
 }
 
 void DecodeSuccessFailure(const Command&, Response& response) {

@@ -56,6 +56,7 @@ void Command::CopyFacts() {
   for (const auto& [value, text] : property_.texts) {
     valueTexts.emplace(value, text);
   }
+  minUcpApiVersion = property_.minUcpApiVersion;
   hidden = property_.hidden;
   getSet = InitialOp(property_, Args());
   if (property_.routed) {
@@ -79,7 +80,7 @@ void Command::Validate() const {
   if (access == WriteOnly && (getSet == GetSet::Get || getSet == GetSet::GetNoReply)) {
     Refuse("this command is write only.");
   }
-  if (IsApiTooOld(DeviceInfo().apiCompatVersion, property_.minUcpApiVersion)) {
+  if (IsApiTooOld(DeviceInfo().apiCompatVersion, minUcpApiVersion)) {
     Refuse("the device's UCP API version is not compatible with this command.");
   }
 }

@@ -4,6 +4,12 @@
 
 namespace zelmar::device::configuration {
 
-void RegisterCommands(command::CommandRegistry& registry) { RegisterSpeaker(registry); }
+void RegisterCommands(command::CommandRegistry& registry) {
+  RegisterHealth(registry);
+  RegisterIdentity(registry);
+  RegisterSpeaker(registry);
+  RegisterTopology(registry);
+  RegisterVersions(registry);
+}
 
 }  // namespace zelmar::device::configuration

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Device/Configuration/Command.h"
+#include "Device/Configuration/Properties/Preparers.h"
 #include "Device/Configuration/Property.h"
 #include "Utilities/ByteReader.h"
 
@@ -13,6 +14,10 @@ using command::RequireWithin;
 using command::ResponseValueType;
 using utilities::ByteReader;
 
+void RegisterHealth(command::CommandRegistry& registry);
+void RegisterIdentity(command::CommandRegistry& registry);
 void RegisterSpeaker(command::CommandRegistry& registry);
+void RegisterTopology(command::CommandRegistry& registry);
+void RegisterVersions(command::CommandRegistry& registry);
 
 }  // namespace zelmar::device::configuration
