@@ -1,0 +1,304 @@
+#include "support/Usb/FakeUsbTree.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <functional>
+#include <mutex>
+#include <utility>
+
+#include "Platform/Immortal.h"
+#include "Utilities/ByteWriter.h"
+#include "Utilities/Event/Publisher.h"
+#include "Utilities/Format.h"
+#include "Utilities/Guid.h"
+#include "Utilities/Text.h"
+#include "support/Usb/FakeUsbBus.h"
+
+namespace zelmar::test {
+namespace {
+
+using bus::DevicePtr;
+using platform::DeviceEntry;
+using platform::DeviceInterface;
+using platform::Failure;
+using platform::Guid;
+using platform::Result;
+using utilities::Format;
+using utilities::GuidToString;
+using utilities::Utf8ToWide;
+
+constexpr std::string_view UsbDeviceClass = "{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
+constexpr std::string_view HostControllerClass = "{3abf6f2d-71c4-462a-8a92-1e6861e6af27}";
+constexpr std::string_view HidClass = "{4d1e55b2-f16f-11cf-88cb-001111000030}";
+constexpr std::string_view WinUsbClass = "{3f1d7b20-5c4e-4a8b-9e61-0d2c8a4f7b13}";
+constexpr std::string_view CaptureClass = "{65e8773d-8f56-11d0-a3b9-00a0c9223196}";
+constexpr std::string_view CameraSetupClass = "{ca3e7ab9-b4c3-4ae6-8251-579ef933890f}";
+constexpr std::string_view ImageSetupClass = "{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
+
+constexpr Failure NoSuchPath{"CreateFile", 2};
+constexpr std::int64_t DeviceNotConnected = 1167;
+
+struct State {
+  std::mutex mutex;  // Guards the two lists.
+  std::vector<DevicePtr> devices;
+  std::vector<std::pair<std::string, std::wstring>> faults;
+
+  std::atomic<std::size_t> openHandles = 0;
+  std::atomic<std::uint32_t> lastHandle = 496;
+  utilities::event::Publisher<std::string_view> changes;  // The class of an interface that came or went.
+};
+
+State& TheState() {
+  static platform::Immortal<State> state;
+  return *state;
+}
+
+// A device, or one of its functions, as the system lists it.
+struct Function {
+  DevicePtr device;
+  std::string_view interfaceClass;
+  std::wstring instanceId;
+  std::size_t index = 0;  // Among the device's HID collections.
+
+  std::wstring Path() const {
+    std::wstring name = instanceId;
+    std::ranges::replace(name, L'\\', L'#');
+    std::ranges::transform(name, name.begin(), [](wchar_t letter) { return std::towlower(letter); });
+    return LR"(\\?\)" + name + L"#" + Utf8ToWide(interfaceClass);
+  }
+
+  DeviceEntry Entry() const {
+    return {.containerId = bus::FaultOf("ContainerId", Path()) ? std::nullopt : device->description.containerId,
+            .instanceId = bus::FaultOf("InstanceId", Path()) ? std::nullopt : std::optional(instanceId)};
+  }
+};
+
+std::vector<Function> FunctionsOf(const DevicePtr& device) {
+  const FakeUsbDevice& description = device->description;
+  const auto instanceId = [&](const char* enumerator, const std::string& part) {
+    return Utf8ToWide(
+               Format("%s\\VID_%04X&PID_%04X%s\\", enumerator, description.vendorId, description.productId, part.c_str())) +
+           description.serial;
+  };
+  std::vector<Function> functions{{device, UsbDeviceClass, instanceId("USB", "")}};
+  for (std::size_t index = 0; index < description.hid.size(); ++index) {
+    functions.push_back({device, HidClass, instanceId("HID", Format("&MI_03&COL%02zu", index + 1)), index});
+  }
+  if (description.winUsb) {
+    functions.push_back({device, WinUsbClass, instanceId("USB", "&MI_04")});
+  }
+  if (description.video) {
+    functions.push_back({device, CaptureClass, instanceId("USB", "&MI_00")});
+  }
+  return functions;
+}
+
+std::vector<Function> FunctionsOfClass(std::string_view interfaceClass) {
+  std::vector<Function> functions;
+  for (const DevicePtr& device : bus::Devices()) {
+    std::ranges::copy_if(FunctionsOf(device), std::back_inserter(functions),
+                         [&](const Function& function) { return function.interfaceClass == interfaceClass; });
+  }
+  return functions;
+}
+
+std::optional<Function> FindFunction(std::string_view interfaceClass, const std::wstring& path) {
+  const std::vector<Function> functions = FunctionsOfClass(interfaceClass);
+  const auto found = std::ranges::find(functions, path, &Function::Path);
+  return found != functions.end() ? std::optional(*found) : std::nullopt;
+}
+
+void Announce(const DevicePtr& device) {
+  for (const Function& function : FunctionsOf(device)) {
+    TheState().changes.Publish(function.interfaceClass);
+  }
+}
+
+utilities::Bytes StringDescriptor(const std::wstring& text) {
+  utilities::ByteWriter out;
+  out.U8(static_cast<std::uint8_t>(2 + 2 * text.size())).U8(3);
+  for (const wchar_t character : text) {
+    out.U16Le(static_cast<std::uint16_t>(character));
+  }
+  return out.Take();
+}
+
+bus::Route FirstFreeRootPort(const std::vector<DevicePtr>& devices) {
+  bus::Route route{0, 1};
+  const auto passesThrough = [&](const DevicePtr& device) {
+    return std::equal(route.begin(), route.end(), device->description.route.begin());
+  };
+  while (std::ranges::any_of(devices, passesThrough)) {
+    ++route.back();
+  }
+  return route;
+}
+
+struct FakeWatch final : platform::DeviceWatch {
+  explicit FakeWatch(utilities::event::Subscription token) : subscription(std::move(token)) {}
+  utilities::event::Subscription subscription;
+};
+
+// `opened`, unless it is null or a fault was injected.
+template <typename T>
+Result<std::unique_ptr<T>> Opened(std::string_view operation, const std::wstring& path, std::unique_ptr<T> opened) {
+  if (const auto fault = bus::FaultOf(operation, path)) {
+    return *fault;
+  }
+  return opened ? Result<std::unique_ptr<T>>(std::move(opened)) : NoSuchPath;
+}
+
+class FakeUsb final : public platform::Usb {
+ public:
+  std::vector<Result<DeviceInterface>> ListInterfaces(const Guid& interfaceClass) override {
+    std::vector<Result<DeviceInterface>> interfaces;
+    const auto add = [&](DeviceInterface entry) {
+      const auto fault = bus::FaultOf("ListInterfaces", entry.path);
+      interfaces.push_back(fault ? Result<DeviceInterface>(*fault) : std::move(entry));
+    };
+    if (GuidToString(interfaceClass) == HostControllerClass) {
+      for (const std::wstring& path : bus::HostControllerPaths()) {
+        add({.path = path});
+      }
+    }
+    for (const Function& function : FunctionsOfClass(GuidToString(interfaceClass))) {
+      add({.path = function.Path(), .device = function.Entry()});
+    }
+    return interfaces;
+  }
+
+  std::vector<DeviceEntry> ListDevices(const Guid& setupClass) override {
+    std::vector<DeviceEntry> entries;
+    for (const Function& function : FunctionsOfClass(CaptureClass)) {
+      const bool imageClass = function.device->description.video->imageClass;
+      if (GuidToString(setupClass) == (imageClass ? ImageSetupClass : CameraSetupClass)) {
+        entries.push_back(function.Entry());
+      }
+    }
+    return entries;
+  }
+
+  Result<std::unique_ptr<platform::DeviceWatch>> Watch(std::vector<Guid> interfaceClasses,
+                                                       std::function<void()> changed) override {
+    auto subscription = TheState().changes.Subscribe([=](const std::string_view& interfaceClass) {
+      if (std::ranges::count(interfaceClasses, interfaceClass, GuidToString) > 0) {
+        changed();
+      }
+    });
+    return Opened<platform::DeviceWatch>("Watch", {}, std::make_unique<FakeWatch>(std::move(subscription)));
+  }
+
+  Result<std::unique_ptr<platform::HidCollection>> OpenHid(const std::wstring& path) override {
+    const auto function = FindFunction(HidClass, path);
+    return Opened("OpenHid", path, function ? bus::OpenHid(path, function->device, function->index) : nullptr);
+  }
+
+  Result<std::unique_ptr<platform::WinUsbInterface>> OpenWinUsb(const std::wstring& path) override {
+    const auto function = FindFunction(WinUsbClass, path);
+    return Opened("OpenWinUsb", path, function ? bus::OpenWinUsb(path, function->device) : nullptr);
+  }
+
+  Result<std::unique_ptr<platform::UsbHostController>> OpenHostController(const std::wstring& path) override {
+    return Opened("OpenHostController", path, bus::OpenHostController(path));
+  }
+
+  Result<std::unique_ptr<platform::UsbHub>> OpenHub(const std::wstring& path) override {
+    return Opened("OpenHub", path, bus::OpenHub(path));
+  }
+
+  std::vector<std::unique_ptr<platform::VideoInput>> ListVideoInputs() override {
+    std::vector<std::unique_ptr<platform::VideoInput>> inputs;
+    for (const Function& function : FunctionsOfClass(CaptureClass)) {
+      inputs.push_back(bus::MakeVideoInput(function.Path() + LR"(\global)", function.device));
+    }
+    return inputs;
+  }
+};
+
+}  // namespace
+
+namespace bus {
+
+std::vector<DevicePtr> Devices() {
+  const std::lock_guard lock(TheState().mutex);
+  return TheState().devices;
+}
+
+std::optional<Failure> FaultOf(std::string_view operation, const std::wstring& path, const DevicePtr& device) {
+  if (device && !device->present) {
+    return Failure{operation, DeviceNotConnected};
+  }
+  const std::lock_guard lock(TheState().mutex);
+  for (const auto& [failing, where] : TheState().faults) {
+    if (failing == operation && path.find(where) != std::wstring::npos) {
+      return Failure{operation, FakeUsbTree::InjectedError};
+    }
+  }
+  return std::nullopt;
+}
+
+Handle::Handle(std::wstring path, DevicePtr device)
+    : path_(std::move(path)), device_(std::move(device)), value_(TheState().lastHandle += 4) {
+  ++TheState().openHandles;
+}
+
+Handle::~Handle() { --TheState().openHandles; }
+
+}  // namespace bus
+
+platform::Usb& FakeUsbService() {
+  static platform::Immortal<FakeUsb> usb;
+  return *usb;
+}
+
+FakeUsbTree::~FakeUsbTree() {
+  ClearFaults();
+  for (const DevicePtr& device : bus::Devices()) {
+    Unplug(*device->description.containerId);
+  }
+}
+
+Guid FakeUsbTree::Plug(FakeUsbDevice device) {
+  const auto serialHash = static_cast<std::uint32_t>(std::hash<std::wstring>()(device.serial));
+  const Guid containerId = device.containerId.value_or(Guid{serialHash, device.vendorId, device.productId});
+  device.containerId = containerId;
+  device.serialDescriptor = device.serialDescriptor.value_or(StringDescriptor(device.serial));
+
+  DevicePtr plugged;
+  {
+    const std::lock_guard lock(TheState().mutex);
+    if (device.route.empty()) {
+      device.route = FirstFreeRootPort(TheState().devices);
+    }
+    plugged = TheState().devices.emplace_back(std::make_shared<bus::PluggedDevice>(std::move(device)));
+  }
+  Announce(plugged);
+  return containerId;
+}
+
+void FakeUsbTree::Unplug(const Guid& containerId) {
+  for (const DevicePtr& device : bus::Devices()) {
+    if (device->description.containerId == containerId) {
+      {
+        const std::lock_guard lock(TheState().mutex);
+        device->present = false;
+        std::erase(TheState().devices, device);
+      }
+      Announce(device);
+    }
+  }
+}
+
+void FakeUsbTree::Fail(std::string operation, std::wstring where) {
+  const std::lock_guard lock(TheState().mutex);
+  TheState().faults.emplace_back(std::move(operation), std::move(where));
+}
+
+void FakeUsbTree::ClearFaults() {
+  const std::lock_guard lock(TheState().mutex);
+  TheState().faults.clear();
+}
+
+std::size_t FakeUsbTree::OpenHandles() const { return TheState().openHandles; }
+
+}  // namespace zelmar::test
