@@ -3,6 +3,7 @@
 #include "Platform/Service.h"
 #include "support/OutputCapture.h"
 #include "support/ShortenedClock.h"
+#include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::test {
 namespace {
@@ -11,6 +12,7 @@ bool InstallAll() {
   platform::InstallSystemServices();
   InstallShortenedClock();
   InstallCapturableOutput();
+  platform::Service<platform::Usb>::Install(FakeUsbService());
   return true;
 }
 

@@ -31,7 +31,7 @@ bool IsManufacturing(const AudioBarModel& model) { return (model.productId & Man
 std::map<std::pair<std::uint8_t, std::uint8_t>, Bytes> StartingValues(const AudioBarModel& model) {
   const bool manufacturing = IsManufacturing(model);
   const Bytes serial = ToBytes(model.serial);
-  const Bytes boxAddress = ByteWriter().U16Be(0x001A).U32Be(utilities::Crc32(serial)).Take();
+  const Bytes boxAddress = ByteWriter().U16Be(0x001A).U32Be(utilities::Crc32(0, serial)).Take();
   const Bytes barAddress{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
   const Bytes noBar(6);
   const Bytes idleStatus(16);
@@ -123,10 +123,16 @@ void FakeAudioBar::SetVersion(device::firmware::Version version) {
   constexpr std::uint8_t Released[] = {0, 1, 5, 8, 0};
   constexpr std::uint8_t Manufacturing[] = {0, 1, 4, 7, 0};
   const auto category = (IsManufacturing(model_) ? Manufacturing : Released)[static_cast<int>(ProductOf(model_))];
+  ByteWriter value;
+  if (ProductOf(model_) == Product::Qorb7) {
+    value.U8(version.major).U8(version.minor).U16Be(version.build);
+  } else {
+    value.Zeros(4).U8(version.major).U8(version.minor).U32Be(version.build).PadTo(16);
+  }
 
   const std::lock_guard lock(mutex_);
   version_ = version;
-  values_[{category, 1}] = ByteWriter().Zeros(4).U8(version.major).U8(version.minor).U32Be(version.build).Take();
+  values_[{category, 1}] = value.Take();
 }
 
 void FakeAudioBar::SetSilent(bool silent) {
@@ -268,7 +274,12 @@ Bytes FakeAudioBar::VersionReport() const {
   if (ProductOf(model_) == Product::Qorb7) {
     return out.U8(0).U8(version_.major).U8(version_.minor).U8(0).U8(version_.build).Zeros(2).U8('R').Take();
   }
-  return out.U8(version_.major).U8(version_.minor).U32Be(version_.build).U8(0).U8(IsManufacturing(model_) ? 3 : 0).Take();
+  return out.U8(version_.major)
+      .U8(version_.minor)
+      .U32Be(version_.build)
+      .U8(0)
+      .U8(IsManufacturing(model_) ? 3 : 0)
+      .Take();
 }
 
 bool FakeAudioBar::Forward(Port port, const Bytes& report) const {

@@ -76,8 +76,8 @@ struct Function {
 std::vector<Function> FunctionsOf(const DevicePtr& device) {
   const FakeUsbDevice& description = device->description;
   const auto instanceId = [&](const char* enumerator, const std::string& part) {
-    return Utf8ToWide(
-               Format("%s\\VID_%04X&PID_%04X%s\\", enumerator, description.vendorId, description.productId, part.c_str())) +
+    return Utf8ToWide(Format("%s\\VID_%04X&PID_%04X%s\\", enumerator, description.vendorId, description.productId,
+                             part.c_str())) +
            description.serial;
   };
   std::vector<Function> functions{{device, UsbDeviceClass, instanceId("USB", "")}};

@@ -1,4 +1,5 @@
 #include "Platform/BaseServices.h"
+#include "Platform/Posix/PosixUsb.h"
 #include "Platform/Service.h"
 #include "Platform/Sockets.h"
 
@@ -9,6 +10,7 @@ bool InstallAll() {
   InstallPortableServices();
   InstallBaseServices();
   Service<Sockets>::Install(SystemSockets());
+  InstallBackEnd<Usb, PosixUsb>();
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/BaseServices.h"
 #include "Platform/Service.h"
 #include "Platform/Sockets.h"
+#include "Platform/Windows/Usb/WindowsUsb.h"
 
 namespace zelmar::platform {
 namespace {
@@ -9,6 +10,7 @@ bool InstallAll() {
   InstallPortableServices();
   InstallBaseServices();
   Service<Sockets>::Install(SystemSockets());
+  InstallBackEnd<Usb, WindowsUsb>();
   return true;
 }
 
