@@ -14,6 +14,8 @@
 
 namespace zelmar::protocol::channel {
 
+class MockAutoClose;
+
 // A channel of a simulated device. A write applies the request to the device's document, and a read builds the reply
 // that the real device would send. Where the document lives is up to the subclass: in a file, or on a mock server.
 class Mock : public Facade {
@@ -26,6 +28,7 @@ class Mock : public Facade {
   std::vector<device::command::CommandDescriptor> GetSupportedCommands() const;
 
   // The stored USB speed, or else the default one, which is then stored. 0 when there is neither.
+  // Takes the exchange lock itself.
   std::int32_t GetUsbSpeed();
 
   // The VEXA component that bubble-parameter requests address.
@@ -83,7 +86,11 @@ class Mock : public Facade {
   };
 
   bool Apply(Exchange& exchange);
-  PacketPtr ReplyToProperty(const Exchange& exchange);
+  PacketPtr Reply(Role role, const Exchange& exchange, MockAutoClose& document);
+  PacketPtr ReplyToProperty(const Exchange& exchange, MockAutoClose& document);
+
+  std::string GetVersionText() const;
+  Exchange GetLastExchange() const;
   std::uint8_t NextReplySequence();
 
   std::atomic<std::uint8_t> componentIndex_ = NoComponent;

@@ -10,6 +10,9 @@ class Packet : public protocol::Packet {
   Packet() = default;
   explicit Packet(utilities::Bytes received);
 
+  // A reply that has no bytes and fails the check.
+  static PacketPtr FailedRead();
+
   // Gives the reply's `bytes` as `value`.
   ReplyResult ParseReply(const PacketPtr& reply) const override;
 

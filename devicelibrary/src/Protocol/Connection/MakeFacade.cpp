@@ -1,4 +1,5 @@
 #include "Protocol/Connection/Facade.h"
+#include "Protocol/Connection/File.h"
 #include "Protocol/Connection/SPI.h"
 #include "Protocol/Connection/UDPSockConnectionFacade.h"
 
@@ -26,7 +27,7 @@ std::shared_ptr<Facade> MakeFacade(const std::shared_ptr<Connection>& connection
     case ConnectionType::Spi:
       return Make<SPI, network::physical::SPIConnection>(connection);
     case ConnectionType::File:
-      return nullptr;
+      return Make<File, network::physical::FileConnection>(connection);
     case ConnectionType::Socket:
       return nullptr;
     case ConnectionType::UdpSocket:

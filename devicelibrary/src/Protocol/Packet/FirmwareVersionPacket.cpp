@@ -11,6 +11,12 @@ Packet::Packet(utilities::Bytes received) : readFailed_(IsFailedHidRead(received
   }
 }
 
+PacketPtr Packet::FailedRead() {
+  auto reply = std::make_shared<Packet>();
+  reply->readFailed_ = true;
+  return reply;
+}
+
 ReplyResult Packet::ParseReply(const PacketPtr& reply) const {
   const auto* answer = dynamic_cast<const Packet*>(reply.get());
   if (answer == nullptr || answer->readFailed_) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "Device/Firmware/Firmware.h"
+#include "Device/ProductType.h"
+
+// What the "type" and "buildType" texts of a simulated device stand for. Anything else is Unknown.
+namespace zelmar::protocol::channel {
+
+// Unknown also for the VEXA products, which the text alone does not tell apart.
+device::ProductType ProductNamed(std::string_view type);
+
+// Tells the VEXA products apart by the document's component counts.
+device::ProductType ProductOfDocument(const nlohmann::json& document);
+
+device::firmware::BuildType BuildTypeNamed(std::string_view buildType);
+
+}  // namespace zelmar::protocol::channel
