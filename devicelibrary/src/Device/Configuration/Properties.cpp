@@ -7,6 +7,9 @@ namespace zelmar::device::configuration {
 void RegisterCommands(command::CommandRegistry& registry) {
   RegisterHealth(registry);
   RegisterIdentity(registry);
+  RegisterProductionLine(registry);
+  RegisterResets(registry);
+  RegisterServices(registry);
   RegisterSpeaker(registry);
   RegisterTopology(registry);
   RegisterVersions(registry);

@@ -16,6 +16,9 @@ using utilities::ByteReader;
 
 void RegisterHealth(command::CommandRegistry& registry);
 void RegisterIdentity(command::CommandRegistry& registry);
+void RegisterProductionLine(command::CommandRegistry& registry);
+void RegisterResets(command::CommandRegistry& registry);
+void RegisterServices(command::CommandRegistry& registry);
 void RegisterSpeaker(command::CommandRegistry& registry);
 void RegisterTopology(command::CommandRegistry& registry);
 void RegisterVersions(command::CommandRegistry& registry);
