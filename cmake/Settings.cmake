@@ -14,4 +14,10 @@ function(zelmar_setting variable constant kind default description)
   set(settings "${settings}// ${description}\ninline constexpr ${definition};\n\n" PARENT_SCOPE)
 endfunction()
 
+# Placeholders: block transfer to real hardware needs the values that the device expects.
+zelmar_setting(ZELMAR_STREAM_KEY_0 StreamKey0 NUMBER 0x5A00 "The 16-bit key of block-transfer stream 0: short writes.")
+zelmar_setting(ZELMAR_STREAM_KEY_1 StreamKey1 NUMBER 0x5A01 "The 16-bit key of block-transfer stream 1: audio.")
+zelmar_setting(ZELMAR_STREAM_KEY_2 StreamKey2 NUMBER 0x5A02 "The 16-bit key of block-transfer stream 2.")
+zelmar_setting(ZELMAR_STREAM_KEY_3 StreamKey3 NUMBER 0x5A03 "The 16-bit key of block-transfer stream 3: large files.")
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${PROJECT_BINARY_DIR}/generated/BuildSettings.h @ONLY)
