@@ -1,0 +1,128 @@
+#include "Network/Physical/WindowsUsbConnectionMonitor.h"
+
+#include <gmock/gmock.h>
+
+#include "Network/Physical/UsbConnection.h"
+#include "support/EventRecorder.h"
+#include "support/OutputCapture.h"
+#include "support/Usb/FakeUsbTree.h"
+
+namespace zelmar::network::physical {
+namespace {
+
+using testing::ElementsAre;
+using transport::ChannelType;
+
+const std::vector<UsbProductId> Managed{{0x4C87, 0x0002}, {0x4C87, 0x00AB}};
+
+const UsbConnection& AsUsb(const std::shared_ptr<Connection>& connection) {
+  return dynamic_cast<const UsbConnection&>(*connection);
+}
+
+std::vector<ChannelType> ChannelTypes(const Connection& connection) {
+  std::vector<ChannelType> types;
+  for (const auto& channel : connection.GetCachedChannels()) {
+    types.push_back(channel->GetType());
+  }
+  return types;
+}
+
+struct SilentNode final : platform::ExtensionNode {
+  bool Supports(const platform::Guid&) override { return false; }
+  std::uint32_t Length(const platform::Guid&, std::uint8_t) override { return 0; }
+  platform::Result<> Get(const platform::Guid&, std::uint8_t, std::span<std::uint8_t>) override { return {}; }
+  platform::Result<> Set(const platform::Guid&, std::uint8_t, utilities::ByteView) override { return {}; }
+};
+
+class WindowsUsbConnectionMonitorTest : public testing::Test {
+ protected:
+  test::FakeUsbTree usb;
+  WindowsUsbConnectionMonitor monitor{Managed};
+  test::EventRecorder<ConnectionState> events{monitor};
+};
+
+TEST_F(WindowsUsbConnectionMonitorTest, ReportsACompositeDeviceBehindTwoHubsOnceAsItComesAndGoes) {
+  monitor.Start();
+  const auto id = usb.Plug({.productId = 2,
+                            .serial = L"SN42",
+                            .containerId = platform::Guid{0xAB, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}},
+                            .route = {1, 2, 4, 3},
+                            .speed = platform::UsbPortSpeed::Full,
+                            .hid = {{0xFFA0}, {0xFFA2}},
+                            .winUsb = test::FakeWinUsb{},
+                            .video = test::FakeVideo{{.nodes = {std::make_shared<SilentNode>()}}}});
+  ASSERT_TRUE(events.WaitForCount(1));
+  {
+    const ConnectionState arrival = events.Events().front();
+    const UsbConnection& connection = AsUsb(arrival.connection);
+    EXPECT_TRUE(arrival.connected);
+    EXPECT_EQ(connection.GetId(), L"{000000ab-0002-0003-0405-060708090a0b}");
+    EXPECT_EQ(connection.GetContainerId(), id);
+    EXPECT_EQ(connection.GetProduct(), Managed[0]);
+    EXPECT_EQ(connection.GetSerial(), L"SN42");
+    EXPECT_EQ(connection.GetSpeed(), UsbSpeed::Full);
+    EXPECT_THAT(ChannelTypes(connection),
+                ElementsAre(ChannelType::Hid, ChannelType::Hid, ChannelType::Uvc, ChannelType::Bulk));
+  }
+
+  // Further rescans do not report it again.
+  usb.Plug({.productId = 2, .serial = L"LATER"});
+  ASSERT_TRUE(events.WaitForCount(2));
+  EXPECT_EQ(AsUsb(events.Take().at(1).connection).GetSerial(), L"LATER");
+
+  usb.Unplug(id);
+  ASSERT_TRUE(events.WaitFor([&](const ConnectionState& event) {
+    return !event.connected && AsUsb(event.connection).GetContainerId() == id;
+  }));
+  monitor.Shutdown();
+  events.Take();
+  EXPECT_EQ(usb.OpenHandles(), 0U);
+}
+
+TEST_F(WindowsUsbConnectionMonitorTest, FindsOnlyManagedProductsThatCanBeToldApart) {
+  usb.Plug({.productId = 0x00AB, .serial = L"HEX"});
+  usb.Plug({.productId = 0x0005, .serial = L"UNMANAGED"});
+  usb.Plug({.vendorId = 0x1234, .productId = 2, .serial = L"FOREIGN"});
+  usb.Plug({.productId = 2, .serial = L"UNLISTED"});
+  usb.Plug({.productId = 2, .serial = L"LOOSE"});
+  usb.Plug({.productId = 2, .serial = L"NAMELESS"});
+  usb.Fail("ListInterfaces", L"unlisted");
+  usb.Fail("ContainerId", L"loose");
+  usb.Fail("InstanceId", L"nameless");
+
+  const ConnectionList found = monitor.RefreshConnections();
+
+  ASSERT_EQ(found.size(), 2U);
+  EXPECT_EQ(AsUsb(found[0]).GetSerial(), L"HEX");
+  EXPECT_EQ(AsUsb(found[0]).GetSpeed(), UsbSpeed::High);
+  EXPECT_EQ(AsUsb(found[1]).GetSerial(), L"");
+  EXPECT_EQ(AsUsb(found[1]).GetSpeed(), UsbSpeed::Unknown);
+}
+
+TEST_F(WindowsUsbConnectionMonitorTest, ASecondMonitorNeitherTakesNorEndsTheNotificationsOfTheFirst) {
+  monitor.Start();
+  {
+    WindowsUsbConnectionMonitor second(Managed);
+    const test::EventRecorder<ConnectionState> secondEvents(second);
+    second.Start();
+    usb.Plug({.productId = 2, .serial = L"A"});
+    EXPECT_TRUE(secondEvents.WaitForCount(1));
+    EXPECT_TRUE(events.WaitForCount(1));
+  }
+  usb.Plug({.productId = 2, .serial = L"B"});
+  EXPECT_TRUE(events.WaitForCount(2));
+}
+
+TEST_F(WindowsUsbConnectionMonitorTest, WithoutNotificationsItSaysSoAndStillFollowsTheManagedProducts) {
+  const test::OutputCapture output;
+  usb.Fail("Watch");
+  monitor.Start();
+  EXPECT_EQ(output.Text(), "Watch() failed [Error: 1f]\r\n");
+
+  usb.Plug({.vendorId = 0x1234, .productId = 0x5678});
+  monitor.AddManagedUvcProduct({0x1234, 0x5678});
+  EXPECT_TRUE(events.WaitForCount(1));
+}
+
+}  // namespace
+}  // namespace zelmar::network::physical
