@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Network/Physical/UsbProductId.h"
 #include "Network/Transport/FileChannel.h"
 #include "Protocol/Mock/VexaCounts.h"
 #include "Utilities/Console.h"
@@ -27,8 +28,6 @@ using nlohmann::json;
 using utilities::Contains;
 using utilities::PathToUtf8;
 using utilities::PrintLine;
-
-constexpr std::uint32_t MakerVendorId = 0x4C87;
 
 std::string Quoted(const fs::path& path) {
   std::ostringstream text;
@@ -95,8 +94,9 @@ json DescribeOwnProduct(ProductType productType, const fs::path& path) {
 }
 
 json DescribeGenericCamera(const fs::path& path, std::uint32_t productId) {
-  const json state = {
-      {"firmwareVersion", "0.0.0"}, {"vid", std::to_string(MakerVendorId)}, {"pid", std::to_string(productId)}};
+  const json state = {{"firmwareVersion", "0.0.0"},
+                      {"vid", std::to_string(network::physical::MakerVendorId)},
+                      {"pid", std::to_string(productId)}};
   return {{"type", "generic-uvc"},
           {"buildType", "release"},
           {"friendlyName", utilities::Split(PathToUtf8(path.stem()), '-').front()},
