@@ -1,8 +1,8 @@
 #include "Protocol/Connection/Facade.h"
 #include "Protocol/Connection/File.h"
 #include "Protocol/Connection/SPI.h"
+#include "Protocol/Connection/SockConnectionFacade.h"
 #include "Protocol/Connection/UDPSockConnectionFacade.h"
-
 #include "Protocol/Connection/Usb.h"
 
 namespace zelmar::protocol::connection {
@@ -29,7 +29,7 @@ std::shared_ptr<Facade> MakeFacade(const std::shared_ptr<Connection>& connection
     case ConnectionType::File:
       return Make<File, network::physical::FileConnection>(connection);
     case ConnectionType::Socket:
-      return nullptr;
+      return Make<SockConnectionFacade, network::physical::SocketMockDeviceConnection>(connection);
     case ConnectionType::UdpSocket:
       return Make<UDPSockConnectionFacade, network::physical::UDPSocketDeviceConnection>(connection);
   }

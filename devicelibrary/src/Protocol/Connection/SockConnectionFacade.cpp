@@ -1,0 +1,40 @@
+#include "Protocol/Connection/SockConnectionFacade.h"
+
+#include <string_view>
+#include <utility>
+
+#include "Protocol/Mock/MockProduct.h"
+#include "Protocol/Mock/SockChannelFacade.h"
+
+namespace zelmar::protocol::connection {
+
+using device::ProductType;
+
+SockConnectionFacade::SockConnectionFacade(
+    const std::shared_ptr<network::physical::SocketMockDeviceConnection>& connection)
+    : NetworkConnectionFacade(connection), record_(connection->GetRecord()) {
+  using namespace channel::names;
+  if (const auto transport = FirstTransport<network::transport::SocketChannel>()) {
+    for (const char* key : {FirmwareLoad, FirmwareVersion, FirmwareFile, Config, UniConnect}) {
+      StoreChannel(key, std::make_shared<channel::SockChannelFacade>(transport));
+    }
+  }
+}
+
+ProductType SockConnectionFacade::GetProductType() const {
+  static constexpr std::pair<std::string_view, ProductType> VexaNameParts[] = {
+      {"VEXA_AudioBar", ProductType::VexaBar}, {"VEXA_MicPod", ProductType::VexaPod}, {"VEXA_", ProductType::VexaHub}};
+
+  for (const auto& [part, type] : VexaNameParts) {
+    if (record_.typeName.find(part) != std::string::npos) {
+      return type;
+    }
+  }
+  return channel::ProductNamed(record_.typeName);
+}
+
+device::firmware::BuildType SockConnectionFacade::GetFirmwareBuildType() const {
+  return channel::BuildTypeNamed(record_.buildTypeName);
+}
+
+}  // namespace zelmar::protocol::connection
