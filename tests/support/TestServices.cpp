@@ -1,6 +1,7 @@
 #include "support/TestServices.h"
 
 #include "Platform/Service.h"
+#include "support/ExactBinding.h"
 #include "support/OutputCapture.h"
 #include "support/ShortenedClock.h"
 #include "support/Usb/FakeUsbTree.h"
@@ -12,6 +13,7 @@ bool InstallAll() {
   platform::InstallSystemServices();
   InstallShortenedClock();
   InstallCapturableOutput();
+  InstallExactBinding();
   platform::Service<platform::Usb>::Install(FakeUsbService());
   return true;
 }
