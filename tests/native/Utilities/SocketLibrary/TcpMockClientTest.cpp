@@ -1,0 +1,209 @@
+#include "Utilities/SocketLibrary/TcpMockClient.h"
+
+#include <gmock/gmock.h>
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "Utilities/Format.h"
+#include "support/FakeMockServer.h"
+#include "support/Hex.h"
+#include "support/ShortenedClock.h"
+
+namespace zelmar::utilities::socket_library {
+namespace {
+
+using test::FakeMockServer;
+using test::Hex;
+using testing::HasSubstr;
+using Code = SocketErrorCode;
+using Fault = FakeMockServer::Fault;
+
+// Reads the document's "type", which is "qorb7".
+const Bytes TypeQuery = Hex("04 00000004 74797065");
+const Bytes TypeReply = Hex("04 00 00000005 716f726237");
+
+class TcpMockClientTest : public testing::Test {
+ protected:
+  TcpMockClientTest() { client.SetLog(&log, true); }
+
+  void OpenSession() {
+    ASSERT_EQ(client.InitializeConnection(), Code::Success);
+    ASSERT_EQ(client.OpenSession(token), Code::Success);
+  }
+
+  Code GetDevices() {
+    records.clear();
+    return client.GetDevices(records);
+  }
+
+  // For a call that is meant to run into its time-out.
+  template <typename Call>
+  static Code Impatiently(Call call) {
+    const test::ScopedClockFactors impatient({});
+    return call();
+  }
+
+  const test::ScopedClockFactors patient{{.timeout = 100}};
+  FakeMockServer server;
+  const Guid token = *StringToGuid(FakeMockServer::Token);
+  const Guid device = *StringToGuid(server.AddDocument({{"type", "qorb7"}, {"buildType", "release"}}));
+  std::ostringstream log;
+  TcpMockClient client{FakeMockServer::Address, server.Port()};
+  std::vector<DeviceRecord> records;
+  Bytes reply;
+};
+
+TEST_F(TcpMockClientTest, SpeaksTheSessionProtocolInOrderOnly) {
+  EXPECT_EQ(client.OpenSession(token), Code::InvalidClientState);
+  OpenSession();
+  EXPECT_EQ(client.SendDeviceRequest(TypeQuery, reply), Code::InvalidClientState);
+  EXPECT_EQ(GetDevices(), Code::Success);
+  EXPECT_EQ(client.OpenDevice(device), Code::Success);
+  EXPECT_EQ(client.OpenDevice(device), Code::InvalidClientState);
+  EXPECT_EQ(client.SendDeviceRequest(TypeQuery, reply), Code::Success);
+  EXPECT_EQ(reply, TypeReply);
+  EXPECT_EQ(client.CloseDevice(), Code::Success);
+
+  const std::vector<Bytes> requests = server.Requests();
+  const std::string id = ToHex(ByteView(requests.at(0)).subspan(4, 16));
+  const auto frame = [&](const std::string& state, const std::string& rest) {
+    return Hex("51525441" + state + id + rest);
+  };
+  EXPECT_THAT(requests, testing::ElementsAre(frame("", std::string(32, '0')),
+                                             frame("01000000", "03000000 01e7c25e 0200 0300 0405060708090a0b"),
+                                             frame("02000000", "01000000 00000000"),
+                                             frame("02000000", "09000000 10000000 01" + std::string(30, '0')),
+                                             frame("04000000", "01000000 09000000" + ToHex(TypeQuery)),
+                                             frame("04000000", "00000000 00000000")));
+  EXPECT_EQ(log.str(), "");
+}
+
+TEST_F(TcpMockClientTest, CollectsRepliesThatComeInPieces) {
+  server.Misbehave({Fault::Pieces, Fault::Pieces, Fault::Pieces});
+  OpenSession();
+  ASSERT_EQ(GetDevices(), Code::Success);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].id, device);
+
+  for (int count = 1; count < 20; ++count) {
+    server.AddDocument({{"type", "qorb" + std::to_string(count)}});
+  }
+  ASSERT_EQ(GetDevices(), Code::Success);
+  ASSERT_EQ(records.size(), 20u);
+  EXPECT_EQ(records[19].typeName, "qorb19");
+}
+
+TEST_F(TcpMockClientTest, PassesOnTheStatusOfTheServer) {
+  ASSERT_EQ(client.InitializeConnection(), Code::Success);
+  EXPECT_EQ(GetErrorText(client.OpenSession(Guid{})), "Error: TokenNotFound");
+  ASSERT_EQ(client.OpenSession(token), Code::Success);
+  EXPECT_EQ(GetErrorText(client.OpenDevice(Guid{})), "Error: DeviceIdNotFound");
+  EXPECT_EQ(GetErrorText(Code::CommandFailed), "Error: CommandFailed");
+  EXPECT_EQ(GetErrorText(Code::ReplyToOtherCommand), "Error: Code 19");
+}
+
+TEST_F(TcpMockClientTest, RejectsRepliesThatAreNotItsOwn) {
+  enum Step { Initialize, Open, List, Request };
+  const struct {
+    Step step;
+    std::size_t offset;
+    Bytes bytes;
+    Code code;
+  } cases[] = {
+      {Initialize, 3, {'D'}, Code::InvalidSignature},     {Initialize, 4, Bytes(16), Code::InvalidClientId},
+      {Initialize, 20, Bytes(16), Code::InvalidServerId}, {Open, 28, {2}, Code::InvalidRepliedCmd},
+      {List, 0, {'X'}, Code::InvalidSignature},           {List, 19, {0}, Code::InvalidServerId},
+      {List, 20, {4}, Code::InvalidServerState},          {List, 28, {9}, Code::ReplyToOtherCommand},
+      {List, 28, {10}, Code::InvalidRepliedCmd},          {Request, 28, {0}, Code::InvalidRepliedCmd},
+  };
+  for (const auto& test : cases) {
+    TcpMockClient fresh(FakeMockServer::Address, server.Port());
+    const std::function<Code()> steps[] = {
+        [&] { return fresh.InitializeConnection(); }, [&] { return fresh.OpenSession(token); },
+        [&] { return test.step == List ? fresh.GetDevices(records) : fresh.OpenDevice(device); },
+        [&] { return fresh.SendDeviceRequest(TypeQuery, reply); }};
+    for (int step = 0; step < test.step; ++step) {
+      ASSERT_EQ(steps[step](), Code::Success);
+    }
+    server.EditNextReply([&](Bytes& bytes) { std::ranges::copy(test.bytes, bytes.begin() + test.offset); });
+    EXPECT_EQ(steps[test.step](), test.code) << "step " << test.step << ", offset " << test.offset;
+  }
+}
+
+TEST_F(TcpMockClientTest, ACountThatOverflows32BitsNeverCompletesAReply) {
+  OpenSession();
+  // Times 181, this is 1 modulo 2^32.
+  server.EditNextReply([](Bytes& bytes) { std::ranges::copy(Hex("9dedf810"), bytes.begin() + 32); });
+  EXPECT_EQ(Impatiently([&] { return GetDevices(); }), Code::ReceiveFailed);
+  EXPECT_TRUE(records.empty());
+}
+
+TEST_F(TcpMockClientTest, ALateReplyDoesNotAnswerTheNextRequest) {
+  OpenSession();
+  ASSERT_EQ(client.OpenDevice(device), Code::Success);
+  server.Misbehave({Fault::Late});
+  EXPECT_EQ(Impatiently([&] { return client.SendDeviceRequest(Hex("07 00000001 78"), reply); }), Code::ReceiveFailed);
+  server.ReleaseLateReply();
+
+  EXPECT_EQ(client.SendDeviceRequest(TypeQuery, reply), Code::Success);
+  EXPECT_EQ(reply, TypeReply);
+  EXPECT_EQ(log.str(), "Poll timeout\n");
+  EXPECT_EQ(server.ConnectionsAccepted(), 1);
+}
+
+TEST_F(TcpMockClientTest, ClosesADeviceWhoseOpeningWasConfirmedTooLate) {
+  OpenSession();
+  server.Misbehave({Fault::Late});
+  EXPECT_EQ(Impatiently([&] { return client.OpenDevice(device); }), Code::ReceiveFailed);
+  server.ReleaseLateReply();
+  EXPECT_EQ(GetDevices(), Code::Success);
+}
+
+TEST_F(TcpMockClientTest, ReconnectsWhenAnOwedReplyNeverComes) {
+  OpenSession();
+  server.Misbehave({Fault::Silence});
+  EXPECT_EQ(Impatiently([&] { return GetDevices(); }), Code::ReceiveFailed);
+  const test::ScopedClockFactors fairlyPatient({.timeout = 10});
+  EXPECT_EQ(GetDevices(), Code::Success);
+  EXPECT_EQ(server.ConnectionsAccepted(), 2);
+}
+
+TEST_F(TcpMockClientTest, TheRestOfSomeGarbageDoesNotAnswerTheNextRequest) {
+  OpenSession();
+  const test::ScopedClockFactors fairlyPatient({.timeout = 10});
+  server.Misbehave({Fault::Garbage});
+  EXPECT_EQ(GetDevices(), Code::InvalidSignature);
+  EXPECT_EQ(GetDevices(), Code::Success);
+  EXPECT_EQ(records.size(), 1u);
+}
+
+TEST_F(TcpMockClientTest, CarriesItsSessionOverAHangUp) {
+  OpenSession();
+  ASSERT_EQ(client.OpenDevice(device), Code::Success);
+  server.Misbehave({Fault::HangUp});
+  EXPECT_EQ(client.SendDeviceRequest(TypeQuery, reply), Code::ReceiveFailed);
+  EXPECT_FALSE(client.IsOpen());
+  EXPECT_THAT(log.str(), HasSubstr(" hung up\nStopping client...\nClient stopped.\n"));
+
+  EXPECT_EQ(client.SendDeviceRequest(TypeQuery, reply), Code::Success);
+  EXPECT_THAT(log.str(), HasSubstr("IP address for " + server.Port() + "  IPv4: 127.0.0.1:" + server.Port() +
+                                   "\nTCP Mock Client created on:" + server.Port() + " with socket: "));
+}
+
+TEST_F(TcpMockClientTest, RecoversFromAResetBetweenRequests) {
+  OpenSession();
+  server.ResetConnections();
+  EXPECT_NE(GetDevices(), Code::Success);
+  EXPECT_EQ(GetDevices(), Code::Success);
+}
+
+TEST(DeviceRecord, TextsWithoutATerminatorEndWithTheRecord) {
+  const DeviceRecord record = ParseDeviceRecord(Bytes(DeviceRecordSize, 'a'));
+  EXPECT_EQ(record.typeName, std::string(164, 'a'));
+  EXPECT_EQ(record.buildTypeName, std::string(132, 'a'));
+}
+
+}  // namespace
+}  // namespace zelmar::utilities::socket_library
