@@ -101,4 +101,10 @@ void ExpectCases(const std::vector<PropertyCase>& cases) {
   }
 }
 
+device::command::ResponsePtr Decoded(const std::string& name, const DeviceKind& kind, const std::string& reply) {
+  ScriptedDevice device(kind);
+  device.AnswerWith(Hex(reply));
+  return device.agent.Invoke(name);
+}
+
 }  // namespace zelmar::test

@@ -20,6 +20,10 @@ struct DeviceKind {
   std::uint32_t apiCompatVersion = 0;
 };
 
+constexpr DeviceKind InFactory(device::ProductType product) {
+  return {.product = product, .build = device::firmware::BuildType::Manufacturing};
+}
+
 // A configuration agent on a scripted channel, which is silent until it is given a script.
 struct ScriptedDevice {
   explicit ScriptedDevice(const DeviceKind& kind,
@@ -56,5 +60,19 @@ struct PropertyCase {
 };
 
 void ExpectCases(const std::vector<PropertyCase>& cases);
+
+// The outcome of a request that a property refuses for this reason, or for a value outside "min<=value<=max".
+inline std::string Refused(const std::string& reason) {
+  return "ErrorUnsupportedCommand: UnsupportedCommandException: " + reason;
+}
+inline std::string OutOfRange(const std::string& comparison) {
+  return "ErrorUnknownArgument: BoundedValueException: !(" + comparison + ")";
+}
+inline std::string Unsupported() {
+  return Refused("this firmware build does not support the function you are attempting to call.");
+}
+
+// What a get decodes from this reply.
+device::command::ResponsePtr Decoded(const std::string& name, const DeviceKind& kind, const std::string& reply);
 
 }  // namespace zelmar::test
