@@ -63,6 +63,11 @@ TEST(Versions, BootState) {
   });
 }
 
+TEST(Versions, TheHubListsItsBootImageOnlyInTheFactory) {
+  EXPECT_FALSE(ScriptedDevice({VexaHub}).agent.LoadCommands().HasCommand("active_boot_image"));
+  EXPECT_TRUE(ScriptedDevice(InFactory(VexaHub)).agent.LoadCommands().HasCommand("active_boot_image"));
+}
+
 TEST(Versions, TheHubsUpdater) {
   ExpectCases({
       {"zfwup", {VexaHub}, {3, 0x1234}, "0/10 = 03 34 12", "", "3 StartParse"},

@@ -275,14 +275,12 @@ constexpr std::array VexaBootImages{"SystemImage", "App1Image", "App2Image", "Mf
 
 void PrepareBootImage(Command& command) {
   if (IsVexa(command.Product())) {
-    command.range.max = 4;
     command.hidden = !command.IsManufacturing();
     std::uint8_t image = 0;
     for (const char* text : VexaBootImages) {
       command.valueTexts.emplace(image++, text);
     }
   } else if (command.Product() == ProductType::Qorb9) {
-    command.range.max = command.IsManufacturing() ? 7 : 3;
     command.valueTexts = {{1, "F1"}, {2, "F2"}, {3, "F3"}, {5, "F5"}, {7, "F7"}};
   }
 }
@@ -301,7 +299,6 @@ void DecodeBootImage(const Command& command, Response& response) {
 constexpr Property ActiveBootImage{
     .name = "active_boot_image",
     .access = ReadOnly,
-    .range = {1, 3},
     .products = {{Qorb5, {5, 50, 5}, Since(1, 0, 0)},
                  {Qorb5, {4, 27, 4}, AnyVersion, Manufacturing},
                  {Qorb9, {8, 50, 8}, AnyVersion},
