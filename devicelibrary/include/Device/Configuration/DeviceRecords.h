@@ -11,11 +11,6 @@ struct DeviceStatusValue {
   std::array<std::uint8_t, 16> bytes{};
 };
 
-// "ucp_ver" and "api_compat_ver", beside their text: the numbers in one word, as the firmware record keeps them.
-struct PackedVersion {
-  std::uint32_t word = 0;
-};
-
 // "zfwup_stat": how far the hub's own updater has come. A reply that is too short decodes as the integer -1 instead.
 struct ZfwupStatus {
   std::uint8_t gstat = 0;   // The status code of the parsing engine.

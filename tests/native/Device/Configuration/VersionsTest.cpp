@@ -25,7 +25,6 @@ TEST(Versions, VersionTexts) {
       {"fw_build_type", {.build = device::firmware::BuildType::Unknown}, {}, "", "", "''"},
       {"fw_build_type", {Qorb5}, {1}, "", "", Refused("this command is read-only.")},
   });
-  EXPECT_EQ(Decoded("ucp_ver", {VexaHub}, "02 05 0a 01")->GetRecord<PackedVersion>().word, 0x010A0502U);
 }
 
 TEST(Versions, EmmcImagesAreReadWithArguments) {

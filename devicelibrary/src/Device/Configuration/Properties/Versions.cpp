@@ -203,7 +203,6 @@ void DecodePackedVersion(const Command&, Response& response) {
   ByteReader in(response.payload);
   const std::uint32_t word = in.U32Le();
   response.SetText(in.Ok() ? Describe(word) : NoStringText);
-  response.record = PackedVersion{word};
 }
 
 std::string ApiVersionText(std::uint32_t word) { return Format("Ver: %u CompatVer: %u", word & 0xFFFF, word >> 16); }
