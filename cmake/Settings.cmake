@@ -20,4 +20,9 @@ zelmar_setting(ZELMAR_STREAM_KEY_1 StreamKey1 NUMBER 0x5A01 "The 16-bit key of b
 zelmar_setting(ZELMAR_STREAM_KEY_2 StreamKey2 NUMBER 0x5A02 "The 16-bit key of block-transfer stream 2.")
 zelmar_setting(ZELMAR_STREAM_KEY_3 StreamKey3 NUMBER 0x5A03 "The 16-bit key of block-transfer stream 3: large files.")
 
+zelmar_setting(ZELMAR_LINK_LOCAL_ADDRESS LinkLocalAddress TEXT "169.254.10.2"
+               "The link-local IPv4 address at which a device is looked for first. The default is a placeholder.")
+zelmar_setting(ZELMAR_LAN_ADDRESS LanAddress TEXT "192.168.10.2"
+               "The private IPv4 address at which a device is looked for next. The default is a placeholder.")
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${PROJECT_BINARY_DIR}/generated/BuildSettings.h @ONLY)

@@ -4,6 +4,7 @@
 #include "support/ExactBinding.h"
 #include "support/OutputCapture.h"
 #include "support/ShortenedClock.h"
+#include "support/TestLinkSettings.h"
 #include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::test {
@@ -14,6 +15,7 @@ bool InstallAll() {
   InstallShortenedClock();
   InstallCapturableOutput();
   InstallExactBinding();
+  InstallLoopbackLinkSettings();
   platform::Service<platform::Usb>::Install(FakeUsbService());
   return true;
 }

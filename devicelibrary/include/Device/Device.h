@@ -19,6 +19,7 @@
 #include "Device/State/DeviceState.h"
 #include "Device/State/Feature.h"
 #include "Device/State/FirmwareUpdateState.h"
+#include "Platform/LinkSettings.h"
 
 namespace zelmar {
 
@@ -42,7 +43,7 @@ class Device {
   using ResponseCallback = device::command::ResponseCallback;
 
   // `id` is what identification found. It stands until the hardware gives a better one.
-  explicit Device(std::wstring id);
+  explicit Device(std::wstring id, std::uint16_t pushEventPort = platform::DefaultLinkPort);
   ~Device();
 
   Device(const Device&) = delete;
@@ -71,6 +72,7 @@ class Device {
   bool IsResetting() const { return state_.IsResetting(); }
   bool IsStatusResetInProgress() const { return state_.IsStatusResetInProgress(); }
   bool IsAwaitingReconnect() const { return awaitingReconnect_; }
+  bool IsExpectedBack() const { return IsAwaitingReconnect() || IsResetting() || IsStatusResetInProgress(); }
   bool IsUpdatingFirmware() const { return update_.IsRunning(); }
   bool IsUsbConnected() const;
   bool IsSubwooferConnected() const;
@@ -123,13 +125,19 @@ class Device {
   void Shutdown();
 
  private:
-  void SettleOrDiscover();
   void ReadContextProperties();
   void StartWatching();
   void StopWatching();
   void OnLastConnectionLost();
-  bool IsResetExpected() const { return IsResetting() || IsStatusResetInProgress(); }
+  bool IsShuttingDown() const { return tasks_.Stopped().IsRaised(); }
   void PublishConnection(device::connection::Status status);
+
+  template <typename... Args>
+  void TellFeatures(void (device::Feature::*hook)(Args...), Args... args) {
+    for (device::Feature* feature : features_) {
+      (feature->*hook)(args...);
+    }
+  }
 
   device::DeviceEvents events_;
   device::DeviceState state_;
@@ -142,6 +150,7 @@ class Device {
   std::atomic<bool> awaitingReconnect_ = false;
   std::wstring udpName_;  // Of the latest UDP connection, which knows a bar or a pod by that and not by its serial.
   std::once_flag shutdownBegun_;
+  std::once_flag shutDown_;
 
   // Each feature is a member declared here, and an entry of the list that follows.
   const std::vector<device::Feature*> features_;

@@ -85,8 +85,10 @@ class DeviceManager : private utilities::event::Publisher<std::string> {
 
  private:
   void StartMonitors(const Options& options);
-  void Adopt(std::unique_ptr<network::physical::ConnectionMonitor> monitor);
   void ScanAndStart(network::physical::ConnectionMonitor& monitor);
+
+  template <typename Monitor, typename... Args>
+  Monitor& AddMonitor(const Args&... args);
 
   template <typename Monitor>
   Monitor* FindMonitor() const;

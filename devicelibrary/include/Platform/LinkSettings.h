@@ -6,10 +6,12 @@
 
 namespace zelmar::platform {
 
+constexpr std::uint16_t DefaultLinkPort = 50024;
+
 // Where on the network a device is looked for.
 struct LinkSettings {
   std::vector<std::string> deviceAddresses;  // Tried in this order.
-  std::uint16_t port = 50024;                // The device's, and the one to which it pushes its events.
+  std::uint16_t port = DefaultLinkPort;      // The device's, and the one to which it pushes its events.
   std::string eventBindHost = "0.0.0.0";     // The local address on which those are received.
 };
 

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "BuildSettings.h"
 #include "Platform/Clock.h"
+#include "Platform/LinkSettings.h"
 #include "Platform/StandardOutput.h"
 
 namespace zelmar::platform {
@@ -32,11 +34,19 @@ class SystemStandardOutput final : public StandardOutput {
   }
 };
 
+class BuildLinkSettings final : public LinkSettingsSource {
+ public:
+  LinkSettings Read() override {
+    return {.deviceAddresses = {std::string(settings::LinkLocalAddress), std::string(settings::LanAddress)}};
+  }
+};
+
 }  // namespace
 
 void InstallPortableServices() {
   InstallBackEnd<Clock, SystemClock>();
   InstallBackEnd<StandardOutput, SystemStandardOutput>();
+  InstallBackEnd<LinkSettingsSource, BuildLinkSettings>();
 }
 
 }  // namespace zelmar::platform

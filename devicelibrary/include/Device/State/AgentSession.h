@@ -42,6 +42,9 @@ class AgentSession {
   bool RunsOver(network::transport::ChannelType transport) const;
   bool IsSimulated() const;
 
+  // Whether requests are being refused for good.
+  bool IsShutDown() const { return factory_.IsShutDown(); }
+
  private:
   AgentFactory& factory_;
 

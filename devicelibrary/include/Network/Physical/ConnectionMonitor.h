@@ -27,6 +27,7 @@ class ConnectionMonitor : public utilities::event::Monitor<ConnectionState> {
   // The cameras of other vendors that count as devices. Either change leads to a rescan.
   void AddManagedUvcProduct(UsbProductId product);
   void RemoveManagedUvcProduct(UsbProductId product);
+  std::vector<UsbProductId> GetManagedProducts() const;
 
   // A hint, from any thread, that the source has changed. Queues a rescan; a burst of hints gives one, after the
   // source has had time to settle.
@@ -46,8 +47,6 @@ class ConnectionMonitor : public utilities::event::Monitor<ConnectionState> {
 
   // The Run() of a source that gives no hints: calls OnConnectionsChanged() every 2 s until the monitor is stopped.
   void RescanPeriodically();
-
-  std::vector<UsbProductId> GetManagedProducts() const;
 
  private:
   void PublishRemoved(const ConnectionList& scanned);

@@ -52,6 +52,9 @@ class Facade {
     return std::nullopt;
   }
 
+  // Has a real VISK8 fetch its information records, from which it answers for its version. False when that fails.
+  virtual bool ReadInformationRecords() { return true; }
+
   // Tell a simulated device which version its next firmware load installs, and which commands it has.
   // Real devices ignore both.
   virtual void SetVersionText(const std::string& /*text*/) {}

@@ -73,8 +73,11 @@ void AgentSession::Close() {
 
 command::ResponsePtr AgentSession::Request(const std::string& name, const std::vector<int>& values,
                                            const command::ReplyText& replyText) const {
-  const auto agent = GetAgent();
-  return agent != nullptr ? agent->Execute(name, values, replyText) : command::MakeNoConnectionResponse();
+  if (const auto agent = GetAgent()) {
+    return agent->Execute(name, values, replyText);
+  }
+  return IsShutDown() ? command::MakeNoConnectionResponse()
+                      : command::MakeResponse("ErrorUCPChannelNotFound", "Uniconnect channel not found.");
 }
 
 std::shared_ptr<configuration::Agent> AgentSession::GetAgent() const {

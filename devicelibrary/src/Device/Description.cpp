@@ -1,0 +1,114 @@
+#include "Device/Description.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+#include "Network/Physical/FileConnection.h"
+#include "Network/Physical/UsbConnection.h"
+#include "Network/Physical/UvcProductInfo.h"
+#include "Network/Transport/FileChannel.h"
+#include "Protocol/Mock/MockDocument.h"
+#include "Utilities/Text.h"
+
+namespace zelmar::device {
+
+namespace {
+
+using network::physical::Connection;
+using network::physical::ConnectionType;
+using network::physical::FileConnection;
+using network::physical::UsbConnection;
+using network::physical::UvcProductInfo;
+
+template <typename Kind>
+std::shared_ptr<const Kind> FindConnection(const ConnectionSet& connections, ConnectionType type) {
+  const ConnectionFacadePtr facade = connections.Find(type);
+  return facade != nullptr ? std::dynamic_pointer_cast<const Kind>(facade->GetConnection()) : nullptr;
+}
+
+std::wstring FindUvcFriendlyName(const Connection& connection) {
+  for (const auto& channel : connection.GetCachedChannels()) {
+    if (channel->GetType() == network::transport::ChannelType::Uvc) {
+      return channel->GetName();
+    }
+  }
+  return {};
+}
+
+std::uint32_t ReadUsbId(const nlohmann::json& document, const std::string& key) {
+  const nlohmann::json* id = protocol::channel::MockDocumentFind({"state", key}, document);
+  if (id != nullptr && id->is_string()) {
+    return static_cast<std::uint32_t>(std::stoi(id->get<std::string>()));
+  }
+  return id != nullptr && id->is_number_integer() ? id->get<std::uint32_t>() : 0;
+}
+
+UvcProductInfo ReadCameraFile(const FileConnection& connection) {
+  const auto document =
+      nlohmann::json::parse(network::transport::FileChannel(connection.Path()).ReadAll().value_or(""));
+  return {ReadUsbId(document, "vid"), ReadUsbId(document, "pid"),
+          utilities::Utf8ToWide(document.at("friendlyName").get<std::string>())};
+}
+
+std::string ToJson(const UvcProductInfo& camera) {
+  return nlohmann::json{
+      {"vid", camera.vid}, {"pid", camera.pid}, {"friendlyName", utilities::WideToUtf8(camera.friendlyName)}}
+      .dump();
+}
+
+}  // namespace
+
+std::string DeviceTypeName(ProductType product, const std::vector<HardwareComponent>& components) {
+  constexpr std::ptrdiff_t ModuleAndTwoBars = 3;
+  const auto isIdentified = [](const HardwareComponent& component) { return !component.identifier.empty(); };
+  const bool hasTwoBars = std::ranges::count_if(components, isIdentified) == ModuleAndTwoBars;
+  switch (product) {
+    case ProductType::Qorb5:
+      return "qorb5";
+    case ProductType::Qorb7:
+      return hasTwoBars ? "dual-qorb" : "qorb7";
+    case ProductType::Qorb9:
+      return hasTwoBars ? "qorb9" : "qorb7s";
+    case ProductType::Visk8:
+      return "visk8";
+    case ProductType::GenericUvc:
+      return "generic-uvc";
+    case ProductType::VexaHub:
+      return "VEXA";
+    case ProductType::VexaBar:
+      return "VEXA_AudioBar";
+    case ProductType::VexaPod:
+      return "VEXA_MicPod";
+    case ProductType::Unknown:
+      break;
+  }
+  return "Unrecognized device";
+}
+
+std::string BuildTypeName(firmware::BuildType buildType) {
+  switch (buildType) {
+    case firmware::BuildType::Release:
+      return "release";
+    case firmware::BuildType::Development:
+      return "development";
+    case firmware::BuildType::Manufacturing:
+      return "manufacturing";
+    case firmware::BuildType::Unknown:
+      break;
+  }
+  return "unknown";
+}
+
+std::string DescribeGenericCamera(const ConnectionSet& connections) {
+  if (const auto usb = FindConnection<UsbConnection>(connections, ConnectionType::Usb)) {
+    return ToJson({usb->GetProduct().vid, usb->GetProduct().pid, FindUvcFriendlyName(*usb)});
+  }
+  if (const auto file = FindConnection<FileConnection>(connections, ConnectionType::File)) {
+    return ToJson(ReadCameraFile(*file));
+  }
+  return "unable to parse info";
+}
+
+}  // namespace zelmar::device

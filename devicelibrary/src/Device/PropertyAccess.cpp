@@ -1,0 +1,280 @@
+#include "Device/PropertyAccess.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+#include "Device/MixerArrayMute.h"
+#include "Device/PropertyText.h"
+#include "Utilities/ByteReader.h"
+#include "Utilities/Console.h"
+
+namespace zelmar::device {
+
+namespace {
+
+using command::MakeNoConnectionResponse;
+using command::MakeResponse;
+using command::ResponseCallback;
+using command::ResponsePtr;
+
+constexpr char ResetProperty[] = "devadmin_reset";
+constexpr char MuteProperty[] = "microphone_mute";
+
+// A value that no property takes, so that the property itself words the refusal.
+constexpr int RefusedValue = -1;
+constexpr int UnknownMuteState = -1;
+
+// The device keeps the room's limits and the second bar's position and orientation in one record.
+constexpr char RoomRecordProperty[] = "room_dimensions_internal";
+constexpr std::size_t RoomLimitValues = 6;
+constexpr std::size_t SecondBarValues = 4;
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+ResponsePtr MakeUpdateRunningResponse() {
+  return MakeResponse("ErrorFirmwareUpdateInProgress",
+                      "A firmware update is in progress. Configuration properties cannot be set until it completes.");
+}
+
+ResponsePtr MakeBadArgumentResponse() { return MakeResponse("ErrorUnknownArgument"); }
+
+// After a transport error the device may well be resetting; after one of these it is not.
+bool IsRefusal(const command::Response& response) {
+  return response.status == "ErrorUnsupportedCommand" || response.status == "ErrorUnknownArgument" ||
+         response.status == "ErrorNoActiveConnection";
+}
+
+bool CanSimulateRestart(ProductType product) { return product != ProductType::GenericUvc && !IsVexa(product); }
+
+// The record as the values that would write it back.
+std::optional<std::vector<int>> DecodeRoomRecord(utilities::ByteView payload) {
+  utilities::ByteReader in(payload);
+  std::vector<int> values(RoomLimitValues + SecondBarValues - 1);
+  std::ranges::generate(values, [&in] { return in.I32Be(); });
+  values.push_back(in.U8());
+  return in.Ok() && in.Remaining() == 0 ? std::optional(values) : std::nullopt;
+}
+
+}  // namespace
+
+PropertyAccess::PropertyAccess(DeviceState& state, const FirmwareUpdateState& update, const ConnectionSet& connections,
+                               const AgentSession& session, DeviceEvents& events, BackgroundTasks& tasks,
+                               HardwareInventory& inventory, const SettingsReset& settingsReset, Resetter* resetter)
+    : state_(state),
+      update_(update),
+      connections_(connections),
+      session_(session),
+      events_(events),
+      tasks_(tasks),
+      inventory_(inventory),
+      settingsReset_(settingsReset),
+      resetter_(resetter) {}
+
+ResponsePtr PropertyAccess::Get(const std::string& name, const Values& values) const {
+  if (update_.IsRunning()) {
+    return MakeUpdateRunningResponse();
+  }
+  if (connections_.IsEmpty()) {
+    return MakeNoConnectionResponse();
+  }
+  if (Contains(name, "audio_stream")) {
+    return MakeResponse("ErrorUnsupportedCommand", "An audio stream cannot be read as a property.", "Command: " + name);
+  }
+  if (name == "room_dimensions" || name == "second_bar_info") {
+    return session_.Request(RoomRecordProperty, values);
+  }
+  return GoesThroughMixer(name) ? MixerCfgArrayMute(session_, values) : session_.Request(name, values);
+}
+
+ResponsePtr PropertyAccess::GetByValueName(const std::string& name, const std::string& valueText) const {
+  const auto catalogue = session_.GetCatalogue();
+  const command::CommandDescriptor* property = catalogue->Find(name);
+  const auto value = property != nullptr && property->readable ? FindNamedValue(*property, valueText) : std::nullopt;
+  return Get(name, {value.value_or(RefusedValue)});
+}
+
+void PropertyAccess::Set(const std::string& name, const Values& values, const ResponseCallback& callback) {
+  const ResponsePtr response = Write(name, values);
+  const bool written = response->Ok();
+  callback(response);
+  if (written) {
+    FollowUpWrite(name);
+  }
+}
+
+void PropertyAccess::SetByValueName(const std::string& name, const std::string& valueText,
+                                    const ResponseCallback& callback) {
+  const auto catalogue = session_.GetCatalogue();
+  const command::CommandDescriptor* property = catalogue->Find(name);
+  if (property == nullptr) {
+    callback(MakeBadArgumentResponse());
+  } else if (!property->writable) {
+    Set(name, {RefusedValue}, callback);
+  } else if (const std::optional<int> value = FindNamedValue(*property, valueText)) {
+    Set(name, {*value}, callback);
+  } else if (valueText.empty() || !Contains(name, "new_") || !Contains(name, "address")) {
+    SetString(name, valueText, callback);
+  } else if (const std::optional<Values> address = ParseAddress(valueText)) {
+    Set(name, *address, callback);
+  } else {
+    callback(MakeBadArgumentResponse());
+  }
+}
+
+void PropertyAccess::SetString(const std::string& name, const std::string& text, const ResponseCallback& callback) {
+  if (text.empty()) {
+    callback(MakeBadArgumentResponse());
+  } else {
+    Set(name, TextToValues(text), callback);
+  }
+}
+
+ResponsePtr PropertyAccess::Write(const std::string& name, const Values& values) {
+  if (name == ResetProperty) {
+    return RequestReset(values);
+  }
+  if (update_.IsRunning()) {
+    return MakeUpdateRunningResponse();
+  }
+  if (connections_.IsEmpty()) {
+    return MakeNoConnectionResponse();
+  }
+  if (name == "reset_configuration") {
+    return ResetConfiguration(values);
+  }
+  if (name == "room_dimensions") {
+    return WriteRoomRecord(values, 0, RoomLimitValues);
+  }
+  if (name == "second_bar_info") {
+    return WriteRoomRecord(values, RoomLimitValues, SecondBarValues);
+  }
+  if (Contains(name, "identify_") && !Contains(name, "led") && !HasComponentToIdentify(name)) {
+    return MakeResponse("ErrorOutOfRange", "The current device does not have the desired component connected.");
+  }
+  if (name == MuteProperty && state_.GetProductType() == ProductType::VexaHub) {
+    return WriteHubMute(values);
+  }
+  return GoesThroughMixer(name) ? MixerCfgArrayMute(session_, values) : session_.Request(name, values);
+}
+
+void PropertyAccess::FollowUpWrite(const std::string& name) {
+  if (name == "usb_speed_mode") {
+    ResetForUsbSpeed();
+  } else if (name == "new_serial_number") {
+    inventory_.DiscoverHardware();
+  }
+}
+
+// Marked as resetting first, since the connection may go before the reply comes.
+ResponsePtr PropertyAccess::RequestReset(const Values& values) {
+  const bool wasResetting = state_.SetResetting(true);
+  PublishResetting();
+  ResponsePtr response = SendOrSimulateReset(values);
+  if (!wasResetting && IsRefusal(*response)) {
+    state_.SetResetting(false);
+  }
+  return response;
+}
+
+ResponsePtr PropertyAccess::SendOrSimulateReset(const Values& values) {
+  if (connections_.IsEmpty()) {
+    return MakeNoConnectionResponse();
+  }
+  if (!session_.IsSimulated() || !CanSimulateRestart(state_.GetProductType())) {
+    return session_.Request(ResetProperty, values);
+  }
+  utilities::PrintLine("devadmin_reset resettting");
+  PublishResetting();
+  ResetInBackground();
+  return MakeResponse("Success");
+}
+
+ResponsePtr PropertyAccess::ResetConfiguration(const Values& values) const {
+  ResponsePtr response = session_.Request("reset_configuration", values);
+  if (response->Ok()) {
+    settingsReset_.PostConfigResetSettingsCleanUp();
+  }
+  return response;
+}
+
+// Writes `count` of the caller's values, from `first` on, into the same places of the record, and keeps the rest.
+ResponsePtr PropertyAccess::WriteRoomRecord(const Values& values, std::size_t first, std::size_t count) const {
+  if (session_.IsSimulated()) {
+    return session_.Request(RoomRecordProperty, values);
+  }
+  if (values.size() < first + count) {
+    return MakeBadArgumentResponse();
+  }
+  ResponsePtr current = session_.Request(RoomRecordProperty);
+  if (!current->Ok()) {
+    return current;
+  }
+  std::optional<Values> record = DecodeRoomRecord(current->payload);
+  if (!record) {
+    return MakeResponse("ErrorInvalidLength", "The device's room dimensions could not be read.");
+  }
+  std::copy_n(&values[first], count, &(*record)[first]);
+  return session_.Request(RoomRecordProperty, *record);
+}
+
+// A write toggles the hub's mute whatever its value, so it is sent only if the state is known to differ.
+ResponsePtr PropertyAccess::WriteHubMute(const Values& values) const {
+  constexpr std::chrono::milliseconds PauseBeforeRead{100};
+  constexpr char NoChange[] = "No state change needed. Returning current state.";
+
+  tasks_.Pause(PauseBeforeRead);
+  const int state = GetMicrophoneMuteState();
+  if (!values.empty() && state != UnknownMuteState && values.front() != state) {
+    return session_.Request(MuteProperty, values);
+  }
+  ResponsePtr response = MakeResponse("ErrorUnknownArgument", NoChange, NoChange);
+  response->SetInteger(state);
+  return response;
+}
+
+int PropertyAccess::GetMicrophoneMuteState() const {
+  const ResponsePtr response = session_.Request(MuteProperty);
+  if (!response->Ok()) {
+    return UnknownMuteState;
+  }
+  if (response->valueType == command::ResponseValueType::Integer) {
+    return response->integer;
+  }
+  return response->payload.empty() ? UnknownMuteState : response->payload.front();
+}
+
+// The name ends in the component's index among the VEXA bars, or else among all the other components.
+bool PropertyAccess::HasComponentToIdentify(const std::string& name) const {
+  const bool wantsBar = Contains(name, "bar");
+  const auto count = std::ranges::count_if(inventory_.GetHardwareComponents(), [&](const HardwareComponent& component) {
+    return (component.model == HardwareModel::VexaBar) == wantsBar;
+  });
+  const int index = name.back() - '0';
+  return index >= 0 && index < count;
+}
+
+bool PropertyAccess::GoesThroughMixer(const std::string& name) const {
+  return name == "microphone_array_mute" && state_.GetProductType() == ProductType::VexaHub && !session_.IsSimulated();
+}
+
+// The new speed takes effect at a reset, once the device has had time to store it.
+void PropertyAccess::ResetForUsbSpeed() {
+  const std::chrono::seconds storingTime{state_.GetProductType() == ProductType::Qorb5 ? 5 : 12};
+  state_.SetUsbSpeedResetPending(true);
+  events_.status.Publish({"usb-speed-reset-started"});
+  if (tasks_.Pause(storingTime)) {
+    ResetInBackground();
+  }
+}
+
+void PropertyAccess::ResetInBackground() {
+  if (resetter_ != nullptr) {
+    tasks_.Run([this] { resetter_->ResetDevice(); });
+  }
+}
+
+void PropertyAccess::PublishResetting() { events_.connection.Publish({state_.Id(), connection::Status::Resetting}); }
+
+}  // namespace zelmar::device
