@@ -32,6 +32,12 @@ void EncodeOnlyByte(Command& command);
 // Values only mark the request as a set.
 void EncodeNothing(Command& command);
 
+// As EncodeByte, for a request that needs no value on the hub.
+void EncodeByteUnlessHub(Command& command);
+
+// All the caller's values. With fewer than `count`, the request is refused with the text `usage`.
+std::span<const int> RequireValues(const Command& command, std::size_t count, std::string_view usage);
+
 // Each value as one byte, unchecked.
 void AppendLowBytes(Command& command, std::span<const int> values);
 

@@ -24,6 +24,19 @@ void EncodeOnlyByte(Command& command) { command.SetValues(command.Values()); }
 
 void EncodeNothing(Command&) {}
 
+void EncodeByteUnlessHub(Command& command) {
+  if (!command.IsHub()) {
+    EncodeByte(command);
+  }
+}
+
+std::span<const int> RequireValues(const Command& command, std::size_t count, std::string_view usage) {
+  if (command.Values().size() < count) {
+    command::Refuse(usage);
+  }
+  return command.Values();
+}
+
 void AppendLowBytes(Command& command, std::span<const int> values) {
   for (const int value : values) {
     command.payload.U8(command::LowByte(value));

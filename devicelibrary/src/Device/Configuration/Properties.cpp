@@ -5,14 +5,25 @@
 namespace zelmar::device::configuration {
 
 void RegisterCommands(command::CommandRegistry& registry) {
+  RegisterAudioDiagnostics(registry);
+  RegisterAudioProcessing(registry);
+  RegisterAudioStream(registry);
+  RegisterEqualiser(registry);
+  RegisterGeometry(registry);
   RegisterHealth(registry);
   RegisterIdentity(registry);
+  RegisterIndicators(registry);
+  RegisterLocation(registry);
+  RegisterMicrophone(registry);
+  RegisterMixer(registry);
   RegisterProductionLine(registry);
   RegisterResets(registry);
   RegisterServices(registry);
   RegisterSpeaker(registry);
   RegisterTopology(registry);
   RegisterVersions(registry);
+  RegisterVoiceLift(registry);
+  RegisterZoning(registry);
 }
 
 }  // namespace zelmar::device::configuration

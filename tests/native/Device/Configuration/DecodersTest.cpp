@@ -5,6 +5,7 @@
 
 #include "Device/Configuration/Command.h"
 #include "native/Device/Configuration/ScriptedDevice.h"
+#include "support/OutputCapture.h"
 
 namespace zelmar::test {
 namespace {
@@ -49,6 +50,7 @@ bool MayStop(const std::string& name) {
 
 // The sanitizers watch for reads past the end.
 TEST(Decoders, SurviveRepliesOfAnyLength) {
+  const OutputCapture mixerDiagnostics;
   const auto channel = std::make_shared<ScriptedChannel>("uniconnect", network::transport::ChannelType::Hid);
   int decoders = 0;
   for (const auto product : {Qorb5, Qorb7, Qorb9, VexaHub, VexaBar}) {

@@ -101,10 +101,11 @@ void ExpectCases(const std::vector<PropertyCase>& cases) {
   }
 }
 
-device::command::ResponsePtr Decoded(const std::string& name, const DeviceKind& kind, const std::string& reply) {
+device::command::ResponsePtr Decoded(const std::string& name, const DeviceKind& kind, const std::string& reply,
+                                     const std::vector<int>& values) {
   ScriptedDevice device(kind);
   device.AnswerWith(Hex(reply));
-  return device.agent.Invoke(name);
+  return device.agent.InvokeWithValues(name, values);
 }
 
 }  // namespace zelmar::test

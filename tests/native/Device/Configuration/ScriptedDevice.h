@@ -6,6 +6,7 @@
 
 #include "Device/BuiltInCommands.h"
 #include "Device/Configuration/Agent.h"
+#include "Utilities/BoundedTypes/value.h"
 #include "support/ScriptedChannel.h"
 
 namespace zelmar::test {
@@ -68,11 +69,15 @@ inline std::string Refused(const std::string& reason) {
 inline std::string OutOfRange(const std::string& comparison) {
   return "ErrorUnknownArgument: BoundedValueException: !(" + comparison + ")";
 }
+inline std::string FailedCheck(const std::string& comparison) {
+  return OutOfRange(comparison) + " - " + utilities::BoundedValueAssertion;
+}
 inline std::string Unsupported() {
   return Refused("this firmware build does not support the function you are attempting to call.");
 }
 
 // What a get decodes from this reply.
-device::command::ResponsePtr Decoded(const std::string& name, const DeviceKind& kind, const std::string& reply);
+device::command::ResponsePtr Decoded(const std::string& name, const DeviceKind& kind, const std::string& reply,
+                                     const std::vector<int>& values = {});
 
 }  // namespace zelmar::test

@@ -2,6 +2,7 @@
 
 #include "Device/Configuration/Command.h"
 #include "Device/Configuration/Properties/Preparers.h"
+#include "Device/Configuration/Properties/RecordReading.h"
 #include "Device/Configuration/Property.h"
 #include "Utilities/ByteReader.h"
 
@@ -14,13 +15,29 @@ using command::RequireWithin;
 using command::ResponseValueType;
 using utilities::ByteReader;
 
+// Voice lift switches the acoustic cancellers, which are these two names of their family.
+extern const Property AcousticCancellation;
+inline constexpr std::size_t EchoCancellerIndex = 0;
+inline constexpr std::size_t FeedbackCancellerIndex = 1;
+
+void RegisterAudioDiagnostics(command::CommandRegistry& registry);
+void RegisterAudioProcessing(command::CommandRegistry& registry);
+void RegisterAudioStream(command::CommandRegistry& registry);
+void RegisterEqualiser(command::CommandRegistry& registry);
+void RegisterGeometry(command::CommandRegistry& registry);
 void RegisterHealth(command::CommandRegistry& registry);
 void RegisterIdentity(command::CommandRegistry& registry);
+void RegisterIndicators(command::CommandRegistry& registry);
+void RegisterLocation(command::CommandRegistry& registry);
+void RegisterMicrophone(command::CommandRegistry& registry);
+void RegisterMixer(command::CommandRegistry& registry);
 void RegisterProductionLine(command::CommandRegistry& registry);
 void RegisterResets(command::CommandRegistry& registry);
 void RegisterServices(command::CommandRegistry& registry);
 void RegisterSpeaker(command::CommandRegistry& registry);
 void RegisterTopology(command::CommandRegistry& registry);
 void RegisterVersions(command::CommandRegistry& registry);
+void RegisterVoiceLift(command::CommandRegistry& registry);
+void RegisterZoning(command::CommandRegistry& registry);
 
 }  // namespace zelmar::device::configuration

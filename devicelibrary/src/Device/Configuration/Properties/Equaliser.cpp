@@ -1,0 +1,193 @@
+// The microphone equaliser. Users see the gains of three bands; the device keeps a curve of 128 points, which it reads
+// and writes in eight segments.
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+
+#include "Device/Configuration/AudioRecords.h"
+#include "Device/Configuration/Properties/Families.h"
+#include "Utilities/Format.h"
+
+namespace zelmar::device::configuration {
+namespace {
+
+using command::MakeResponse;
+
+constexpr std::size_t SegmentCount = 8;
+constexpr std::size_t SegmentPoints = 16;
+constexpr std::size_t SegmentBytes = SegmentPoints * sizeof(std::uint16_t);
+constexpr std::size_t CurvePoints = SegmentCount * SegmentPoints;
+constexpr double UnityGain = 1024;  // A point is a linear gain in these units.
+constexpr int MaxDecibels = 12;
+
+using Curve = std::array<int, CurvePoints>;
+
+// The first and the last point of the mid band.
+struct Limits {
+  std::uint8_t low;
+  std::uint8_t high;
+};
+
+// Devices do not store the limits, so all of them share the pair that was last set.
+constinit std::atomic<Limits> sharedLimits{Limits{5, 22}};
+
+void RequireValidPoints(std::span<const int> points) {
+  if (!std::ranges::all_of(points, [](int point) { return point >= 256 && point <= 4096; })) {
+    Refuse("each EQ bin has a range of . ");
+  }
+}
+
+void EncodeSegment(Command& command) {
+  if (command.Values().size() != SegmentPoints) {
+    Refuse(
+        "this function requires 16 integer values corresponding to their respective segment frequency bins as its "
+        "arguments. ");
+  }
+  RequireValidPoints(command.Values());
+  for (const int point : command.Values()) {
+    command.payload.U16Be(LowWord(point));
+  }
+}
+
+void DecodeSegment(const Command&, Response& response) {
+  if (response.payload.size() != SegmentBytes) {
+    response.SetText(
+        utilities::Format("Invalid answer: %zubytes received instead of %zu.", response.payload.size(), SegmentBytes));
+    return;
+  }
+  std::string text;
+  for (ByteReader in(response.payload); in.Remaining() > 0;) {
+    text += utilities::Format("%04X ", in.U16Be());
+  }
+  response.SetText(text);
+}
+
+constexpr Property MicrophoneEQSegment{
+    .family = {"microphone_eq_segment0", "microphone_eq_segment1", "microphone_eq_segment2", "microphone_eq_segment3",
+               "microphone_eq_segment4", "microphone_eq_segment5", "microphone_eq_segment6", "microphone_eq_segment7"},
+    .access = ReadWrite,
+    .products = {{Qorb9, {18, 32, 8}, Since(1, 9, 0)}, {VexaHub, {8, 32, 8}, Since(2, 0, 0)}},
+    .hidden = true,
+    .prepare = AddIndexToFunction,
+    .encode = EncodeSegment,
+    .decode = DecodeSegment,
+};
+
+double ToPoint(int decibels) { return std::pow(10.0, decibels / 20.0) * UnityGain; }
+
+int ToDecibels(int point) {
+  return point == 0 ? -MaxDecibels : static_cast<int>(std::lround(20 * std::log10(point / UnityGain)));
+}
+
+// How much of a point belongs to the band below a limit. Bands cross-fade over five points.
+double WeightBelow(std::size_t point, int limit) {
+  constexpr std::array Percentages{100, 95, 85, 50, 15, 5, 0};
+  const int step = std::clamp(static_cast<int>(point) - limit, -3, 3) + 3;
+  return Percentages.at(static_cast<std::size_t>(step)) / 100.0;
+}
+
+Curve BuildEqCurve(std::span<const int> gains, Limits limits) {
+  const double low = ToPoint(gains[0]);
+  const double mid = ToPoint(gains[1]);
+  const double high = ToPoint(gains[2]);
+  Curve curve{};
+  for (std::size_t point = 0; point < CurvePoints; ++point) {
+    const double w1 = WeightBelow(point, limits.low);
+    const double w2 = WeightBelow(point, limits.high);
+    curve[point] = static_cast<int>((1 - w1) * mid * w2 + w1 * low + (1 - w2) * high);
+  }
+  return curve;
+}
+
+ResponsePtr RunSegment(Command& command, std::size_t segment, std::span<const int> points) {
+  command.AdvanceSequence();
+  return command.RunSubCommand(MicrophoneEQSegment, {points.begin(), points.end()}, segment);
+}
+
+ResponsePtr WriteCurve(Command& command, Limits limits) {
+  const Curve curve = BuildEqCurve(command.Values(), limits);
+  try {
+    // Where the two cross-fades overlap, a point can exceed every band's gain. Half a curve must not be written.
+    RequireValidPoints(curve);
+  } catch (const command::UnsupportedCommandException&) {
+    return command::MakeRefusalResponse(command.name);
+  }
+  for (std::size_t segment = 0; segment < SegmentCount; ++segment) {
+    const auto points = std::span(curve).subspan(segment * SegmentPoints, SegmentPoints);
+    if (ResponsePtr response = RunSegment(command, segment, points); !response->Ok()) {
+      return response;
+    }
+  }
+  return MakeResponse("Success");
+}
+
+ResponsePtr ReadCurve(Command& command, Limits limits) {
+  Curve curve{};
+  for (std::size_t segment = 0; segment < SegmentCount; ++segment) {
+    ResponsePtr response = RunSegment(command, segment, {});
+    if (response->Ok() && response->payload.size() != SegmentBytes) {
+      RejectLength(*response);
+    }
+    if (!response->Ok()) {
+      return response;
+    }
+    ByteReader in(response->payload);
+    for (int& point : std::span(curve).subspan(segment * SegmentPoints, SegmentPoints)) {
+      point = in.U16Be();
+    }
+  }
+
+  ResponsePtr response = MakeResponse("Success");
+  response->SetRecord(ResponseValueType::MicrophoneEq,
+                      MicrophoneEqResult{.low = ToDecibels(curve.front()),
+                                         .mid = ToDecibels(curve.at((std::size_t{limits.low} + limits.high) / 2)),
+                                         .high = ToDecibels(curve.back()),
+                                         .lowLimit = limits.low,
+                                         .highLimit = limits.high});
+  return response;
+}
+
+// Three gains, and optionally the two limits.
+void CheckGainsAndKeepLimits(Command& command) {
+  const auto values = RequireValues(command, 3,
+                                    "this function requires 3 integer values corresponding to the desired low, medium "
+                                    "and high frequency as its arguments. ");
+  for (const int gain : values.first(3)) {
+    RequireWithin(command.range.min, command.range.max, gain);
+  }
+  if (values.size() == 5) {
+    const int low = values[3];
+    const int high = values[4];
+    if (low < 1 || low >= high || high > 126) {
+      Refuse("the mid bins limits values should be between 1 and 126 ");
+    }
+    sharedLimits = Limits{LowByte(low), LowByte(high)};
+  }
+}
+
+ResponsePtr ExecuteEq(Command& command) {
+  const Limits limits = sharedLimits;
+  return command.IsSet() ? WriteCurve(command, limits) : ReadCurve(command, limits);
+}
+
+void HideOnHub(Command& command) { command.hidden = command.IsHub(); }
+
+constexpr Property MicrophoneEq{
+    .name = "microphone_eq",
+    .access = ReadWrite,
+    .range = {-MaxDecibels, MaxDecibels, 0},
+    .products = {{Qorb5, {}, Never}, {Qorb9, {}, Since(2, 0, 0)}, {VexaHub, {8, 0, 8}, Since(1, 0, 0)}},
+    .prepare = HideOnHub,
+    .encode = CheckGainsAndKeepLimits,
+    .execute = ExecuteEq,
+};
+
+}  // namespace
+
+void RegisterEqualiser(command::CommandRegistry& registry) {
+  Register(registry, {&MicrophoneEq, &MicrophoneEQSegment});
+}
+
+}  // namespace zelmar::device::configuration
