@@ -1,6 +1,8 @@
 #include "Device/BuiltInCommands.h"
 
 #include "Device/Configuration/Properties.h"
+#include "Device/File/Commands.h"
+#include "Device/File/UcpCommands.h"
 #include "Platform/Immortal.h"
 
 namespace zelmar::device {
@@ -9,6 +11,8 @@ namespace {
 command::CommandRegistry RegisterAll() {
   command::CommandRegistry registry;
   configuration::RegisterCommands(registry);
+  file::RegisterCommands(registry);
+  file::RegisterUcpCommands(registry);
   return registry;
 }
 

@@ -58,13 +58,14 @@ class FileOperations {
 
  private:
   bool Open(std::string_view name, std::string failureMessage);
-  bool Write(utilities::ByteView data, const std::function<void(std::uint8_t)>& onBlockWritten);
+  bool Write(utilities::ByteView data, const std::function<void(std::uint8_t)>& reportProgress);
   command::ResponsePtr Invoke(std::string_view name);
   command::ResponsePtr InvokeWithData(std::string_view name, const Parameters& parameters);
   bool IsShuttingDown() const;
 
   bool Record(const command::Response& response, std::string failureMessage);
   void SetResult(std::string_view status, std::string message);
+  std::uint64_t ShareOfTotal(std::uint8_t percent) const;
   bool MoveProgressTo(std::uint64_t current);
   void AddProgressStep();
 

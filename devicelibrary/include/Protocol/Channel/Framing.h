@@ -24,7 +24,7 @@ ReportIds ReportIdsOf(Role role);
 PacketPtr MakeReply(Role role, utilities::Bytes report);
 
 // The "Cmd:" and "Reply:" entries of the packet trace.
-void TraceRequest(utilities::ByteView bytes);
-void TraceReply(utilities::ByteView bytes);
+void TraceRequest(Role role, utilities::ByteView bytes);
+void TraceReply(Role role, utilities::ByteView bytes);
 
 }  // namespace zelmar::protocol::channel

@@ -6,6 +6,33 @@
 
 namespace zelmar::protocol::file_transfer {
 
+namespace operation {
+inline constexpr std::uint8_t Data = 0;
+inline constexpr std::uint8_t Request = 1;
+inline constexpr std::uint8_t Status = 2;  // Asks for the outcome of the latest request.
+inline constexpr std::uint8_t TransferStatus = 3;
+}  // namespace operation
+
+// The values of argument1.
+namespace request {
+inline constexpr std::uint16_t OpenForWrite = 0x0100;
+inline constexpr std::uint16_t OpenForRead = 0x0200;
+inline constexpr std::uint16_t BlockStatus = 0x0400;
+inline constexpr std::uint16_t Close = 0x0500;
+inline constexpr std::uint16_t Delete = 0x0700;
+inline constexpr std::uint16_t Cancel = 0x0800;
+inline constexpr std::uint16_t ReadTransferStatus = 0x0100;  // With operation::TransferStatus.
+}  // namespace request
+
+// The refusals that the host tells apart.
+namespace status {
+inline constexpr std::uint8_t Busy = 10;
+inline constexpr std::uint8_t NoReply = 11;
+inline constexpr std::uint8_t Refused = 13;
+inline constexpr std::uint8_t NothingToDelete = 15;
+inline constexpr std::uint8_t NotReady = 0xFF;
+}  // namespace status
+
 struct Header {
   std::uint8_t operation = 0;
   std::uint16_t argument1 = 0;
@@ -24,6 +51,7 @@ class Packet : public protocol::Packet {
   // A received frame, of any length. An empty one is void.
   explicit Packet(utilities::Bytes received);
 
+  // A data reply gives the bytes of the file as its `value`.
   ReplyResult ParseReply(const PacketPtr& reply) const override;
   bool IsVoid() const override;
 

@@ -38,6 +38,14 @@ constexpr std::array<RoleFacts, 5> Roles{{
 
 Bytes WithoutReportId(ByteView report) { return utilities::ToBytes(utilities::ByteReader(report).Skip(1).Rest()); }
 
+// Files hold secrets, such as the access key of the registration data, so their contents stay out of the trace.
+ByteView Traceable(Role role, ByteView report) {
+  constexpr std::size_t ReportIdAndHeaderSize = 8;
+  const bool holdsFileData = role == Role::FileTransfer && report.size() > ReportIdAndHeaderSize &&
+                             utilities::ByteReader(report).Skip(1).U8() == file_transfer::operation::Data;
+  return holdsFileData ? report.first(ReportIdAndHeaderSize) : report;
+}
+
 }  // namespace
 
 Role RoleOf(std::string_view name) {
@@ -69,8 +77,12 @@ PacketPtr MakeReply(Role role, Bytes report) {
   throw int{UnservedChannel};
 }
 
-void TraceRequest(ByteView bytes) { utilities::logging::TraceBytes(TraceLevel::Info, TraceKind::Pkt, bytes, "Cmd:"); }
+void TraceRequest(Role role, ByteView bytes) {
+  utilities::logging::TraceBytes(TraceLevel::Info, TraceKind::Pkt, Traceable(role, bytes), "Cmd:");
+}
 
-void TraceReply(ByteView bytes) { utilities::logging::TraceBytes(TraceLevel::Info, TraceKind::Pkt, bytes, "Reply:"); }
+void TraceReply(Role role, ByteView bytes) {
+  utilities::logging::TraceBytes(TraceLevel::Info, TraceKind::Pkt, Traceable(role, bytes), "Reply:");
+}
 
 }  // namespace zelmar::protocol::channel

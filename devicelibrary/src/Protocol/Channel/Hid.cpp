@@ -28,14 +28,14 @@ bool Hid::Write(const PacketPtr& packet) {
   // The first byte of a UCP frame doubles as the report id.
   const utilities::Bytes request =
       role == Role::UniConnect ? packet->frame : WithReportId(role, hidChannel_->GetProductId(), packet->frame);
-  TraceRequest(request);
+  TraceRequest(role, request);
   return FitsReport(role, request) && hidChannel_->Write(request);
 }
 
 PacketPtr Hid::Read() {
   const Role role = GetRole();
   utilities::Bytes report = hidChannel_->Read(ReportIdsOf(role).read);
-  TraceReply(report);
+  TraceReply(role, report);
   return MakeReply(role, std::move(report));
 }
 

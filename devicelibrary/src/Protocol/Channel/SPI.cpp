@@ -22,13 +22,13 @@ bool SPI::Write(const PacketPtr& packet) {
   const Role role = GetRole();
   const std::uint8_t reportId = role == Role::UniConnect ? 0 : ReportIdsOf(role).write;
   const utilities::Bytes report = utilities::ByteWriter().U8(reportId).Append(packet->frame).PadTo(ReportSize).Take();
-  TraceRequest(report);
+  TraceRequest(role, report);
   return channel_.Write(report);
 }
 
 PacketPtr SPI::Read() {
   utilities::Bytes report = RequestRead() ? channel_.Read() : utilities::Bytes(ReportSize);
-  TraceReply(report);
+  TraceReply(GetRole(), report);
 
   // Unlike on HID, these two kinds of frame also begin after the report id.
   const Role role = GetRole();

@@ -14,7 +14,7 @@ PacketPtr UDPEventChannelFacade::Read() {
   if (!event) {
     return nullptr;
   }
-  TraceReply(*event);
+  TraceReply(GetRole(), *event);
   return MakeReply(Role::UniConnect, std::move(*event));
 }
 

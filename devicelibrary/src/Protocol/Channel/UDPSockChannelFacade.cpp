@@ -17,13 +17,13 @@ bool UDPSockChannelFacade::Write(const PacketPtr& packet) {
     datagram.U8(ReportIdsOf(GetRole()).write);
   }
   datagram.Append(packet->frame);
-  TraceRequest(datagram.View());
+  TraceRequest(GetRole(), datagram.View());
   return channel_.Write(datagram.View());
 }
 
 PacketPtr UDPSockChannelFacade::Read() {
   utilities::Bytes datagram = channel_.Read(ReadTimeout).value_or(utilities::Bytes{});
-  TraceReply(datagram);
+  TraceReply(GetRole(), datagram);
   return MakeReply(GetRole(), std::move(datagram));
 }
 

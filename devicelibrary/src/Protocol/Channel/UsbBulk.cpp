@@ -21,13 +21,13 @@ bool UsbBulk::Write(const PacketPtr& packet) {
   utilities::Bytes request =
       loopback ? packet->frame : WithReportId(GetReportRole(), bulkChannel_->GetProductId(), packet->frame);
   request.resize(std::max(request.size(), loopback ? LoopbackBlockSize : ReportSize));
-  TraceRequest(request);
+  TraceRequest(GetRole(), request);
   return bulkChannel_->Write(request);
 }
 
 PacketPtr UsbBulk::Read() {
   utilities::Bytes reply = bulkChannel_->Read();
-  TraceReply(reply);
+  TraceReply(GetRole(), reply);
   return MakeReply(NameContains(names::Loopback) ? Role::FirmwareLoad : GetReportRole(), std::move(reply));
 }
 

@@ -13,17 +13,7 @@ using utilities::Bytes;
 
 constexpr ReplyProtocol Family = ReplyProtocol::FileTransfer;
 
-constexpr std::uint8_t AcknowledgeOperation = 0;
-constexpr std::uint8_t CommandOperation = 1;
-constexpr std::uint8_t DataOperation = 2;
-constexpr std::uint8_t StatusOperation = 3;
-
 constexpr std::uint16_t Acknowledged = 0x0100;
-
-constexpr std::uint8_t BusyStatus = 10;
-constexpr std::uint8_t NoReplyStatus = 11;
-constexpr std::uint8_t RefusedStatus = 13;
-constexpr std::uint8_t NotReadyStatus = 0xFF;
 
 // These two travel in the length byte.
 constexpr std::uint8_t IdleStatus = 0x80;
@@ -36,15 +26,15 @@ constexpr std::uint64_t NoReplyWaitMs = 500;
 // The status with which a device confirms a command.
 std::optional<std::uint8_t> ExpectedStatus(std::uint16_t command) {
   switch (command) {
-    case 0x0100:
+    case request::OpenForWrite:
       return 1;
-    case 0x0200:
+    case request::OpenForRead:
       return 2;
-    case 0x0400:
+    case request::BlockStatus:
       return 6;
-    case 0x0500:
+    case request::Close:
       return 8;
-    case 0x0700:
+    case request::Delete:
       return 14;
     default:
       return std::nullopt;
@@ -64,13 +54,22 @@ ReplyResult CheckCommandReply(std::uint16_t command, const Bytes& data) {
     return Succeeded(Family);
   }
   switch (status) {
-    case NotReadyStatus:
+    case status::NotReady:
       return WithRetry(Refused(status), NotReadyWaitMs);
-    case BusyStatus:
+    case status::Busy:
       return WithRetry(Refused(status), BusyWaitMs);
     default:
       return Refused(status);
   }
+}
+
+ReplyResult CheckDataReply(const Packet& reply) {
+  if (reply.header.argument1 != Acknowledged) {
+    return Refused(status::Refused);
+  }
+  ReplyResult result = Succeeded(Family);
+  result.value = reply.data;
+  return result;
 }
 
 ReplyResult CheckStatusReply(const Bytes& data) {
@@ -94,9 +93,10 @@ Packet::Packet(Bytes received) : protocol::Packet(std::move(received)) {
   utilities::ByteReader in(frame);
   header = {.operation = in.U8(), .argument1 = in.U16Be(), .argument2 = in.U16Be(), .argument3 = in.U8()};
   const std::uint8_t length = in.U8();
-  if (length == IdleStatus || length == InProgressStatus) {
+  const bool holdsStatus = header.operation != operation::Data;
+  if (holdsStatus && (length == IdleStatus || length == InProgressStatus)) {
     data = {length};
-  } else if (length == 0 && in.Remaining() > 0) {
+  } else if (holdsStatus && length == 0 && in.Remaining() > 0) {
     data = {in.U8()};  // Devices do not count a lone status byte.
   } else {
     data = utilities::ToBytes(in.Take(length));
@@ -114,22 +114,22 @@ ReplyResult Packet::ParseReply(const PacketPtr& reply) const {
     return Failed(Family, BadParseTarget, WrongFamilyMessage);
   }
   if (answer->IsVoid()) {
-    return WithRetry(Refused(NoReplyStatus), NoReplyWaitMs);
+    return WithRetry(Refused(status::NoReply), NoReplyWaitMs);
   }
   if (answer->truncated_) {
     return Incomplete();
   }
-  if (answer->header.operation == AcknowledgeOperation) {
-    return answer->header.argument1 == Acknowledged ? Succeeded(Family) : Refused(RefusedStatus);
+  if (answer->header.operation == operation::Data) {
+    return CheckDataReply(*answer);
   }
-  if (header.operation == CommandOperation) {
+  if (header.operation == operation::Request) {
     return CheckCommandReply(header.argument1, answer->data);
   }
   const bool sameOperation = answer->header.operation == header.operation;
-  if (sameOperation && header.operation == DataOperation && header.argument1 == 0) {
+  if (sameOperation && header.operation == operation::Status && header.argument1 == 0) {
     return Succeeded(Family);
   }
-  if (sameOperation && header.operation == StatusOperation) {
+  if (sameOperation && header.operation == operation::TransferStatus) {
     return CheckStatusReply(answer->data);
   }
   return Failed(Family, BadParseTarget, "Packet combination fell through.");
