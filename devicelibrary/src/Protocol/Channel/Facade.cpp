@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Utilities/Substrings.h"
+
 namespace zelmar::protocol::channel {
 
 Facade::Facade(std::shared_ptr<network::transport::Channel> transport) : transport_(std::move(transport)) {}
@@ -16,7 +18,7 @@ std::string Facade::GetName() const {
   return name_;
 }
 
-bool Facade::NameContains(std::string_view text) const { return GetName().find(text) != std::string::npos; }
+bool Facade::NameContains(std::string_view text) const { return utilities::Contains(GetName(), text); }
 
 Role Facade::GetRole() const { return RoleOf(GetName()); }
 

@@ -13,6 +13,7 @@
 #include "Protocol/Packet/UniConnectPacket.h"
 #include "Utilities/ByteReader.h"
 #include "Utilities/Logging/TraceAgent.h"
+#include "Utilities/Substrings.h"
 
 namespace zelmar::protocol::channel {
 namespace {
@@ -49,8 +50,8 @@ ByteView Traceable(Role role, ByteView report) {
 }  // namespace
 
 Role RoleOf(std::string_view name) {
-  const auto found = std::ranges::find_if(
-      Roles, [name](const RoleFacts& facts) { return name.find(facts.name) != std::string_view::npos; });
+  const auto found =
+      std::ranges::find_if(Roles, [name](const RoleFacts& facts) { return utilities::Contains(name, facts.name); });
   return found == Roles.end() ? Role::None : found->role;
 }
 

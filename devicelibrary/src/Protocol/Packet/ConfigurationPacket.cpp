@@ -8,6 +8,7 @@
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Crc16.h"
 #include "Utilities/Format.h"
+#include "Utilities/Substrings.h"
 
 namespace zelmar::protocol::configuration {
 namespace {
@@ -16,6 +17,7 @@ using utilities::ByteReader;
 using utilities::Bytes;
 using utilities::ByteView;
 using utilities::ByteWriter;
+using utilities::Contains;
 using utilities::Crc16;
 using utilities::Format;
 
@@ -63,9 +65,8 @@ std::uint8_t LengthByte(std::size_t payloadSize) {
 
 // A device confirms a set by returning the value, except where it stores something other than what it was sent.
 bool EchoesSets(std::string_view name) {
-  const auto contains = [name](std::string_view text) { return name.find(text) != std::string_view::npos; };
-  const bool componentInfo = contains("_info") && (contains("bar_") || contains("pod_"));
-  return name != "real_time_clock" && !contains("room_dimensions_internal") && !componentInfo;
+  const bool componentInfo = Contains(name, "_info") && (Contains(name, "bar_") || Contains(name, "pod_"));
+  return name != "real_time_clock" && !Contains(name, "room_dimensions_internal") && !componentInfo;
 }
 
 ReplyResult Fatal(std::string statusName, std::string message) {

@@ -132,7 +132,7 @@ std::uint8_t WriteBlockFields(ByteWriter& out, const BlockTransferFields& fields
 }
 
 std::optional<std::size_t> ReadLength(ByteReader& in) {
-  const utilities::VarIntDecoder decoder(ByteReader(in).Rest(), MaxLengthSize);
+  const utilities::VarIntDecoder decoder(in.Peek(), MaxLengthSize);
   in.Skip(decoder.bytesUsed);
   return decoder.ok ? std::optional(static_cast<std::size_t>(decoder.value)) : std::nullopt;
 }
