@@ -77,6 +77,9 @@ class Command {
   // Replaces the payload by the eight bytes of a value within the range, least significant first.
   void SetLongValue(std::int64_t value);
 
+  // Refuses, unless the command has a text form of its value.
+  virtual void SetStringValue(const std::string& value);
+
   // Routes the request through the hub: to its components, to its other chip, or to one component.
   void SetUcpRoute(bool toOtherChip);
   void SetUcpRouteToComponent(std::uint8_t component, bool toOtherChip);

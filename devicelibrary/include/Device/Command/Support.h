@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "Device/Firmware/Firmware.h"
 #include "Device/ProductType.h"
@@ -31,7 +33,8 @@ struct Support {
   ProductSet products;
   BuildSet builds;
   FirmwareVersionRange versions;
-  TransportSet transports;  // Empty: any.
+  TransportSet transports;                                         // Empty: any.
+  std::optional<std::span<const std::uint32_t>> buildWhitelist{};  // The only build numbers, in static storage.
 };
 
 // The words in which commands declare their support.

@@ -67,6 +67,10 @@ void Command::SetLongValue(std::int64_t value) {
   payload.I64Le(value);
 }
 
+void Command::SetStringValue(const std::string& /*value*/) {
+  throw UnsupportedCommandException("Setting a string payload is not supported for this command.");
+}
+
 void Command::SetUcpRoute(bool toOtherChip) {
   ucpRoute = RouteFrom(Transport());
   ucpRoute.longForm = !toOtherChip;

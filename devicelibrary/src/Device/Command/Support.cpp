@@ -1,5 +1,7 @@
 #include "Device/Command/Support.h"
 
+#include <algorithm>
+
 namespace zelmar::device::command {
 
 bool FirmwareVersionRange::Contains(firmware::Version version) const {
@@ -11,7 +13,8 @@ bool FirmwareVersionRange::Contains(firmware::Version version) const {
 }
 
 bool Support::Admits(const firmware::Firmware& device, network::transport::ChannelType transport) const {
-  return products.Contains(device.productType) && builds.Contains(device.buildType) &&
+  const bool whitelisted = !buildWhitelist || std::ranges::count(*buildWhitelist, device.version.build) > 0;
+  return whitelisted && products.Contains(device.productType) && builds.Contains(device.buildType) &&
          versions.Contains(device.version) && (transports.IsEmpty() || transports.Contains(transport));
 }
 
