@@ -54,7 +54,7 @@ class Agent : public protocol::Invoker {
   command::CommandArgs ProbeArgs(ChannelPtr channel) const;
   command::ResponsePtr CheckContext(const std::string& name, const std::vector<int>& values) const;
   void RememberContext(const std::string& name, const std::vector<int>& values, const command::Response& response);
-  bool Accept(const std::string& name, const command::Response& response);
+  command::ResponsePtr Attempt(const std::string& name, command::Command& request);
 
   mutable std::mutex mutex_;  // Guards all that follows.
   command::SequenceRange configSequences_ = command::ConfigSequences;

@@ -43,6 +43,7 @@ class Command final : public command::Command {
   std::uint8_t wrapTarget = 0;  // Not 0: the UCP message travels inside a wrapper for that target.
   std::uint8_t minUcpApiVersion = 1;
   bool hidden = false;
+  bool listed = true;  // False: neither the catalogue nor the push list has it.
 
  private:
   void CopyFacts();

@@ -13,6 +13,7 @@ using command::MakeResponse;
 namespace names = protocol::channel::names;
 
 constexpr std::uint32_t MaxSends = 6;
+constexpr std::chrono::milliseconds RoomChangeTime{4500};
 
 // A property that may be written only while another has a certain value.
 struct CommandContextRule {
@@ -22,6 +23,15 @@ struct CommandContextRule {
 };
 
 constexpr CommandContextRule ContextRule{"presentation_mode", "presentation_mode_enabled_state", 1};
+
+// A bar is silent while it takes on new room dimensions, and must be left alone until it has.
+bool IsChangingRoom(std::string_view name, const Response& response) {
+  return name == "room_dimensions" && response.code == command::StatusCode("ErrorVoidReply");
+}
+
+bool IsAccepted(std::string_view name, const Response& response) {
+  return response.Ok() || IsChangingRoom(name, response);
+}
 
 // The configuration command of that name, or null when it is of another kind or refuses the device.
 std::unique_ptr<Command> Probe(const command::CommandRegistry& registry, std::string_view name,
@@ -80,9 +90,8 @@ ResponsePtr Agent::Execute(const std::string& name, const std::vector<int>& valu
       return violation;
     }
 
-    ResponsePtr response = Run(*request);
-    if (Accept(name, *response)) {
-      RememberContext(name, values, *response);
+    ResponsePtr response = RunOnWorker([&] { return Attempt(name, *request); });
+    if (IsAccepted(name, *response)) {
       response->message = "success";
       return response;
     }
@@ -92,17 +101,15 @@ ResponsePtr Agent::Execute(const std::string& name, const std::vector<int>& valu
   }
 }
 
-// A bar is silent while it takes on new room dimensions, and must be left alone until it has.
-bool Agent::Accept(const std::string& name, const Response& response) {
-  constexpr std::chrono::milliseconds RoomChangeTime{4500};
-  if (name == "room_dimensions" && response.code == command::StatusCode("ErrorVoidReply")) {
-    RunOnWorker([&] {
-      ShutdownSignal().PauseUnlessRaised(RoomChangeTime);
-      return MakeResponse("Success");
-    });
-    return true;
+// One job of the worker, so that no other caller's request comes between an exchange and what must follow it.
+ResponsePtr Agent::Attempt(const std::string& name, command::Command& request) {
+  ResponsePtr response = request.Execute();
+  if (response->Ok()) {
+    RememberContext(name, request.Values(), *response);
+  } else if (IsChangingRoom(name, *response)) {
+    request.Pause(RoomChangeTime);
   }
-  return response.Ok();
+  return response;
 }
 
 Agent::ChannelPtr Agent::FindCommandChannel() const { return FindChannel(names::UniConnect, names::Config); }
@@ -163,7 +170,7 @@ command::CommandCatalogue Agent::LoadCommands() const {
   command::CommandCatalogue catalogue;
   for (const std::string& name : Registry().GetNames()) {
     const std::unique_ptr<Command> probe = Probe(Registry(), name, args);
-    if (probe == nullptr) {
+    if (probe == nullptr || !probe->listed) {
       continue;
     }
     if (!probe->hidden && probe->access != NoAccess) {

@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "Device/Configuration/Command.h"
+#include "Utilities/Logging/TraceAgent.h"
 #include "native/Device/Configuration/ScriptedDevice.h"
 #include "support/Eventually.h"
 #include "support/Hex.h"
@@ -17,6 +19,7 @@ using namespace test;
 using network::transport::ChannelType;
 using testing::ElementsAre;
 using utilities::Bytes;
+using utilities::logging::TraceAgent;
 
 const DeviceKind Bar{ProductType::Qorb5};
 const DeviceKind Hub{ProductType::VexaHub};
@@ -50,10 +53,15 @@ constexpr Property Addressed{.name = "addressed",
                              .products = {{Qorb5, {1, 2, 3}}},
                              .firstRetryDelay = 1h,
                              .prepare = [](Command& command) { command.payload.U8(4); }};
+constexpr Property Unlisted{.name = "unlisted",
+                            .access = ReadOnly,
+                            .products = {{VexaHub, {6, 8}}},
+                            .pushCapable = true,
+                            .prepare = [](Command& command) { command.listed = false; }};
 
 class AgentTest : public testing::Test {
  protected:
-  AgentTest() { Register(registry, {&Plain, &Routed, &Wrapped, &Pushed, &Addressed}); }
+  AgentTest() { Register(registry, {&Plain, &Routed, &Wrapped, &Pushed, &Addressed, &Unlisted}); }
 
   static std::vector<int> Sequences(const ScriptedDevice& device) {
     std::vector<int> sequences;
@@ -206,6 +214,37 @@ TEST_F(AgentTest, SilenceAfterRoomDimensionsIsWaitedOutAndNotResent) {
   EXPECT_EQ(recorder.Count(4500ms), 1U);
 }
 
+TEST_F(AgentTest, NoOtherCallerReachesABarThatIsChangingItsRoom) {
+  ScriptedDevice device(Bar, registry);
+  const PauseRecorder recorder;
+  std::jthread other;
+  device.channel->AnswerValues([&](const WireRequest& request) -> std::optional<Bytes> {
+    if (!request.isSet) {
+      EXPECT_EQ(recorder.Count(4500ms), 1U);
+      return Bytes{1};
+    }
+    const auto context = TraceAgent::Instance().GetContext();
+    other = std::jthread([&] { EXPECT_TRUE(device.agent.Invoke("plain")->Ok()); });
+    EXPECT_TRUE(Eventually([&] { return TraceAgent::Instance().GetContext() != context; }));  // Its command is made.
+    return std::nullopt;
+  });
+  device.agent.InvokeWithValues("room_dimensions", {1});
+}
+
+TEST_F(AgentTest, TraceEntriesTellHowFarARequestHasCome) {
+  ScriptedDevice device(Bar, registry);
+  std::vector<std::string> contexts;
+  device.channel->AnswerValues([&](const WireRequest&) {
+    std::ostringstream text;
+    TraceAgent::Instance().GetContext()->Clone()->Describe(text);
+    contexts.push_back(text.str());
+    return contexts.size() == 2 ? std::optional(Bytes{1}) : std::nullopt;
+  });
+  device.agent.Invoke("plain");
+  EXPECT_THAT(contexts, ElementsAre("Ctx:Cmd-flags: 10100 S:127 A:0 R:0", "Ctx:Cmd-flags: 10100 S:0 A:1 R:0"));
+  EXPECT_EQ(TraceAgent::Instance().GetContext(), nullptr);
+}
+
 TEST_F(AgentTest, PresentationModeIsWrittenOnlyWhileItIsEnabled) {
   ScriptedDevice device(Bar, registry);
   device.EchoSetsAndAnswerWith({1});
@@ -276,6 +315,7 @@ TEST_F(AgentTest, TheCatalogueListsWhatTheDeviceSupportsWithoutAskingIt) {
   EXPECT_EQ(facts("wrapped"), std::tuple(1, 2, 1, false, true));
   EXPECT_FALSE(catalogue.HasCommand("routed"));
   EXPECT_FALSE(catalogue.HasCommand("addressed"));
+  EXPECT_FALSE(catalogue.HasCommand("unlisted"));
   EXPECT_TRUE(device.channel->Requests().empty());
 
   ASSERT_EQ(catalogue.pushCommands.size(), 1U);
