@@ -9,4 +9,7 @@ namespace zelmar::utilities {
 std::string WideToUtf8(std::wstring_view text);
 std::wstring Utf8ToWide(std::string_view text);
 
+// Turns a to z into capitals, whatever the locale, and leaves every other byte alone.
+std::string ToUpperAscii(std::string text);
+
 }  // namespace zelmar::utilities

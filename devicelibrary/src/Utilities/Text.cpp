@@ -126,4 +126,13 @@ std::string WideToUtf8(std::wstring_view text) { return Transcode<std::string>(t
 
 std::wstring Utf8ToWide(std::string_view text) { return Transcode<std::wstring>(text); }
 
+std::string ToUpperAscii(std::string text) {
+  for (char& character : text) {
+    if (character >= 'a' && character <= 'z') {
+      character = static_cast<char>(character - 'a' + 'A');
+    }
+  }
+  return text;
+}
+
 }  // namespace zelmar::utilities

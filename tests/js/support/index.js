@@ -1,3 +1,3 @@
 'use strict';
 
-module.exports = { ...require('./folders'), ...require('./modules'), ...require('./scenario') };
+module.exports = { ...require('./devices'), ...require('./folders'), ...require('./modules'), ...require('./scenario') };

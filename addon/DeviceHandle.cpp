@@ -1,0 +1,56 @@
+#include "addon/DeviceHandle.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "Utilities/ScopeExit.h"
+#include "addon/AddonInstanceData.h"
+#include "addon/Emitters/Emitter.h"
+
+namespace zelmar::addon {
+
+std::shared_ptr<DeviceHandle> DeviceHandle::Receive(const Napi::CallbackInfo& info, const char* refusal) {
+  // Other modules make Externals too, so what one carries is only ever compared.
+  DeviceHandle* const handle = std::exchange(AddonInstanceData::Of(info.Env()).handleInTransit, nullptr);
+  if (handle == nullptr || !info[0].IsExternal() || info[0].As<Napi::External<DeviceHandle>>().Data() != handle) {
+    throw Napi::Error::New(info.Env(), refusal);
+  }
+  return handle->shared_from_this();
+}
+
+Napi::Object DeviceHandle::Construct(Napi::Env env, std::string_view className, std::vector<napi_value> arguments) {
+  RequireOpen();
+  arguments.insert(arguments.begin(), Napi::External<DeviceHandle>::New(env, this));
+
+  AddonInstanceData& data = AddonInstanceData::Of(env);
+  data.handleInTransit = this;
+  const utilities::ScopeExit withdraw([&data] { data.handleInTransit = nullptr; });
+  return data.constructors.at(className).Value().New(arguments);
+}
+
+void DeviceHandle::RequireOpen() const {
+  if (!open_) {
+    throw std::runtime_error(device::command::MakeNoConnectionResponse()->message);
+  }
+}
+
+Device& DeviceHandle::Get() const {
+  RequireOpen();
+  return *device_;
+}
+
+void DeviceHandle::Attach(Emitter& emitter) {
+  RequireOpen();
+  emitters_.push_back(&emitter);
+}
+
+void DeviceHandle::Detach(Emitter& emitter) noexcept { std::erase(emitters_, &emitter); }
+
+void DeviceHandle::Close() noexcept {
+  open_ = false;
+  for (Emitter* emitter : std::exchange(emitters_, {})) {
+    emitter->Close();
+  }
+}
+
+}  // namespace zelmar::addon

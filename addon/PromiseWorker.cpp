@@ -1,0 +1,135 @@
+#include "addon/PromiseWorker.h"
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "Utilities/Exceptions.h"
+#include "Utilities/ScopeExit.h"
+#include "Utilities/Signal.h"
+
+namespace zelmar::addon {
+namespace {
+
+using device::command::MakeResponse;
+using device::command::Response;
+using device::command::ResponseCallback;
+using device::command::ResponsePtr;
+
+// For use inside a catch block.
+ResponsePtr MakeExceptionResponse() {
+  return MakeResponse("ErrorUnknown", utilities::CurrentExceptionText().value_or("A native exception was thrown"));
+}
+
+// Keeps the first response that it is offered.
+class FirstResponse {
+ public:
+  void Offer(ResponsePtr response) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!response_) {
+        response_ = std::move(response);
+      }
+    }
+    offered_.Raise();
+  }
+
+  // Null if nothing better was offered.
+  ResponsePtr Wait() {
+    offered_.Wait();
+    const std::lock_guard lock(mutex_);
+    return response_;
+  }
+
+ private:
+  utilities::Signal offered_;
+  std::mutex mutex_;
+  ResponsePtr response_;
+};
+
+// The last copy of this callback ends the wait as it goes, called or not.
+ResponseCallback MakeCallback(const std::shared_ptr<FirstResponse>& first) {
+  utilities::ScopeExit endWait([first] { first->Offer(nullptr); });
+  return [first, guard = std::make_shared<decltype(endWait)>(std::move(endWait))](ResponsePtr response) {
+    first->Offer(std::move(response));
+  };
+}
+
+class PromiseWorker final : public Napi::AsyncWorker {
+ public:
+  PromiseWorker(Napi::Env env, std::function<ResponsePtr()> operation, Settle settle)
+      : AsyncWorker(env), deferred_(env), operation_(std::move(operation)), settle_(std::move(settle)) {}
+
+  Napi::Promise Promise() const { return deferred_.Promise(); }
+
+ private:
+  void Execute() override {
+    try {
+      response_ = operation_();
+    } catch (...) {
+      response_ = MakeExceptionResponse();
+    }
+  }
+
+  void OnOK() override {
+    const auto [resolved, value] = Decide();
+    if (resolved) {
+      deferred_.Resolve(value);
+    } else {
+      deferred_.Reject(value);
+    }
+  }
+
+  Settlement Decide() {
+    try {
+      return settle_(Env(), *response_);
+    } catch (...) {
+      return settle_(Env(), *MakeExceptionResponse());
+    }
+  }
+
+  const Napi::Promise::Deferred deferred_;
+  const std::function<ResponsePtr()> operation_;
+  const Settle settle_;
+  ResponsePtr response_;
+};
+
+}  // namespace
+
+Settlement RejectWithText(Napi::Env env, const std::string& text) { return {false, Napi::String::New(env, text)}; }
+
+Settlement RejectWithError(Napi::Env env, const char* message, const Response& response, const std::string& details) {
+  const Napi::Object error = Napi::Error::New(env, message).Value();
+  error.Set("code", response.code);
+  error.Set("details", details);
+  return {false, error};
+}
+
+Napi::Promise QueueWork(Napi::Env env, std::function<ResponsePtr()> operation, Settle settle) {
+  auto worker = std::make_unique<PromiseWorker>(env, std::move(operation), std::move(settle));
+  worker->Queue();
+  return worker.release()->Promise();  // A queued worker deletes itself.
+}
+
+Napi::Promise QueueWork(Napi::Env env, const DeviceHandle& handle, std::function<ResponsePtr(Device&)> operation,
+                        Settle settle) {
+  if (!handle.IsOpen()) {
+    return QueueWork(env, device::command::MakeNoConnectionResponse, std::move(settle));
+  }
+  return QueueWork(
+      env, [device = handle.Share(), operation = std::move(operation)] { return operation(*device); },
+      std::move(settle));
+}
+
+ResponsePtr AwaitResponse(const std::function<void(const ResponseCallback&)>& request) {
+  const auto first = std::make_shared<FirstResponse>();
+  try {
+    request(MakeCallback(first));
+  } catch (...) {
+    first->Offer(MakeExceptionResponse());
+  }
+  const ResponsePtr response = first->Wait();
+  return response ? response : MakeResponse("ErrorUnknown", "The request ended without an answer.");
+}
+
+}  // namespace zelmar::addon

@@ -1,0 +1,19 @@
+'use strict';
+
+const { EventEmitter } = require('node:events');
+
+/**
+ * Makes an EventEmitter of every class of the module that reports events. The module delivers each event through the
+ * object's `applyEmit`, and leaves it to the application to supply that. Call this before constructing a manager.
+ */
+function useEventEmitter(zelmar) {
+  for (const [name, { prototype }] of Object.entries(zelmar)) {
+    if (name.startsWith('Wrapped') && name !== 'WrappedZelmarDevice') {
+      Object.setPrototypeOf(prototype, EventEmitter.prototype);
+      prototype.applyEmit = (emitter, event, payload) => emitter.emit(event, payload);
+    }
+  }
+  return zelmar;
+}
+
+module.exports = { useEventEmitter };
