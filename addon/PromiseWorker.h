@@ -36,7 +36,8 @@ Napi::Promise QueueWork(Napi::Env env, const DeviceHandle& handle,
 
 // Hands `request` a callback and waits, however long, for the first response that any thread gives it. A request that
 // throws before it has answered, or drops the callback uncalled, yields "ErrorUnknown".
-device::command::ResponsePtr AwaitResponse(const std::function<void(const device::command::ResponseCallback&)>& request);
+device::command::ResponsePtr AwaitResponse(
+    const std::function<void(const device::command::ResponseCallback&)>& request);
 
 // Likewise for a member of Device whose last parameter is the callback.
 template <typename Member, typename... Arguments>

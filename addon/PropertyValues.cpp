@@ -280,7 +280,8 @@ Settlement SettlePropertyRead(Napi::Env env, const Response& response, const std
   }
   const ValueKind* kind = std::ranges::find(ValueKinds, response.valueType, &ValueKind::type);
   if (kind == std::end(ValueKinds)) {
-    return RejectWithText(env, "unknown payload type: " + std::to_string(static_cast<std::int32_t>(response.valueType)));
+    return RejectWithText(env,
+                          "unknown payload type: " + std::to_string(static_cast<std::int32_t>(response.valueType)));
   }
   const Object result = Object::New(env);
   kind->add(result, {response, name});

@@ -32,11 +32,11 @@ const Control PublishStatus{
     }};
 
 // publishConnection(device, id, status)
-const Control PublishConnection{"publishConnection", [](const Napi::CallbackInfo& info) {
-                                  EventsOf(info[0]).connection.Publish(
-                                      {.id = utilities::Utf8ToWide(ReadString(info[1])),
-                                       .status = static_cast<device::connection::Status>(ReadInt32(info[2]))});
-                                }};
+const Control PublishConnection{
+    "publishConnection", [](const Napi::CallbackInfo& info) {
+      EventsOf(info[0]).connection.Publish({.id = utilities::Utf8ToWide(ReadString(info[1])),
+                                            .status = static_cast<device::connection::Status>(ReadInt32(info[2]))});
+    }};
 
 // An External such as another module might hand out.
 const Control ForeignExternal{"foreignExternal", [](const Napi::CallbackInfo& info) {
@@ -58,7 +58,8 @@ Napi::Value SettleRead(const Napi::CallbackInfo& info) {
       });
 }
 
-// misbehave(...steps): resolves with "<code> <message>" of a request that takes these steps, or just drops its callback.
+// misbehave(...steps): resolves with "<code> <message>" of a request that takes these steps, or just drops its
+// callback.
 Napi::Value Misbehave(const Napi::CallbackInfo& info) {
   std::vector<std::string> steps;
   for (std::size_t index = 0; index < info.Length(); ++index) {
