@@ -22,6 +22,7 @@ class Usb final : public Facade {
 
  private:
   void AssignChannels();
+  void AssignCameraChannels();
 
   const std::shared_ptr<network::physical::UsbConnection> usbConnection_;
 };

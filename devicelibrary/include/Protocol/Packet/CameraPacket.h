@@ -9,7 +9,7 @@
 namespace zelmar::protocol::camera {
 
 // Cameras have no frames. A request carries its parameters to the facade, which does the work and puts the outcome
-// into the reply's `result`. A copy shares `record` and `buffer`.
+// into the reply's `result`. A copy shares `record`.
 class Packet : public protocol::Packet {
  public:
   Packet() = default;
@@ -23,11 +23,17 @@ class Packet : public protocol::Packet {
 
   std::uint32_t controlId = 0;
   utilities::SharedBytes record;  // The caller's record, which the facade sends or fills. Null when there is none.
-  utilities::SharedBytes buffer = std::make_shared<utilities::Bytes>();  // Where the facade puts a value it read.
   ReplyResult result;
 };
 
-// A step of a camera's firmware load; the function id tells which.
+enum class FirmwareStep : std::uint8_t {
+  Data = 1,  // The record is one block, header included.
+  Reset = 2,
+  EndOfTransfer = 3,
+  FileInfo = 32,  // The record is the image's file descriptor.
+};
+
+// A step of a camera's firmware load. Its function id is a FirmwareStep.
 class FirmwarePacket : public Packet {
  public:
   FirmwarePacket() = default;

@@ -5,6 +5,7 @@
 
 #include "Protocol/Channel/Hid.h"
 #include "Protocol/Channel/UsbBulk.h"
+#include "Protocol/Channel/Uvc.h"
 
 namespace zelmar::protocol::connection {
 namespace {
@@ -60,11 +61,21 @@ std::vector<const char*> KeysOf(UsagePage page) {
   return {};
 }
 
+std::vector<const char*> CameraKeysOf(ProductType product) {
+  if (product == ProductType::Visk8) {
+    return {names::FirmwareLoad, names::FirmwareVersion, names::FirmwareFile, names::Config};
+  }
+  return {names::Config};
+}
+
 }  // namespace
 
 Usb::Usb(std::shared_ptr<network::physical::UsbConnection> connection)
     : Facade(connection), usbConnection_(std::move(connection)) {
-  AssignChannels();
+  if (usbConnection_->GetProduct().vid == MakerVendorId) {
+    AssignChannels();
+  }
+  AssignCameraChannels();
 }
 
 ProductType Usb::GetProductType() const { return Identify(usbConnection_->GetProduct()).type; }
@@ -72,9 +83,6 @@ ProductType Usb::GetProductType() const { return Identify(usbConnection_->GetPro
 BuildType Usb::GetFirmwareBuildType() const { return Identify(usbConnection_->GetProduct()).build; }
 
 void Usb::AssignChannels() {
-  if (usbConnection_->GetProduct().vid != MakerVendorId) {
-    return;
-  }
   for (const auto& transport : usbConnection_->GetCachedChannels()) {
     if (const auto hid = std::dynamic_pointer_cast<network::transport::HidChannel>(transport)) {
       for (const char* key : KeysOf(hid->GetUsagePage())) {
@@ -82,6 +90,17 @@ void Usb::AssignChannels() {
       }
     } else if (const auto bulk = std::dynamic_pointer_cast<network::transport::BulkChannel>(transport)) {
       StoreChannel(names::BulkTransfer, std::make_shared<channel::UsbBulk>(bulk));
+    }
+  }
+}
+
+// Where a device has both, the camera takes "config" from the HID collection.
+void Usb::AssignCameraChannels() {
+  for (const auto& transport : usbConnection_->GetCachedChannels()) {
+    if (const auto camera = std::dynamic_pointer_cast<network::transport::UvcChannel>(transport)) {
+      for (const char* key : CameraKeysOf(GetProductType())) {
+        StoreChannel(key, std::make_shared<channel::Uvc>(camera));
+      }
     }
   }
 }

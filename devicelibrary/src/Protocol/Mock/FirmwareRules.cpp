@@ -28,7 +28,6 @@ enum class LoadStep : std::uint16_t {
   CancelStatus = 0x0500
 };
 enum class LoadStatus : std::uint8_t { None = 0, Ready = 1, BlockWritten = 2, Copied = 3, Busy = 255 };
-enum class CameraStep : std::uint8_t { Finish = 2, QueryStatus = 3 };
 
 constexpr std::chrono::milliseconds BlockWriteTime{10};
 constexpr unsigned PollsToCopy = 15;
@@ -38,8 +37,9 @@ constexpr std::uint64_t CameraPollIntervalMs = 10;
 // Counts the status polls of all simulated devices together.
 std::atomic<unsigned> statusPolls = 1;
 
-bool IsCameraStep(const Packet* request, CameraStep step) {
-  return dynamic_cast<const camera::FirmwarePacket*>(request) != nullptr && CameraStep{request->function} == step;
+bool IsCameraStep(const Packet* request, camera::FirmwareStep step) {
+  return dynamic_cast<const camera::FirmwarePacket*>(request) != nullptr &&
+         camera::FirmwareStep{request->function} == step;
 }
 
 LoadStatus StatusAfter(LoadStep step) {
@@ -97,7 +97,7 @@ PacketPtr VersionReply(const std::string& type, const device::firmware::Version&
 void ApplyFirmwareLoadRequest(Mock& mock, const Packet* request, const std::string& versionText) {
   const auto* command = dynamic_cast<const firmware_load::CommandPacket*>(request);
   const bool isReset = command != nullptr && LoadStep{command->argument1} == LoadStep::Reset;
-  if (!isReset && !IsCameraStep(request, CameraStep::Finish)) {
+  if (!isReset && !IsCameraStep(request, camera::FirmwareStep::Reset)) {
     return;
   }
   if (MockAutoClose document(mock, /*save=*/true); document.IsOpen()) {
@@ -111,7 +111,7 @@ PacketPtr ReplyToFirmwareLoad(const PacketPtr& request) {
     const LoadStatus status = StatusAfter(LoadStep{command->argument1});
     return std::make_shared<firmware_load::ReplyPacket>(Bytes{static_cast<std::uint8_t>(status)});
   }
-  if (!IsCameraStep(request.get(), CameraStep::QueryStatus)) {
+  if (!IsCameraStep(request.get(), camera::FirmwareStep::EndOfTransfer)) {
     throw int{UnservedChannel};
   }
   static_cast<camera::Packet&>(*request).SetResult(CameraLoadStatus());
