@@ -1,5 +1,6 @@
 #include "Device/BuiltInCommands.h"
 
+#include "Device/Camera/Properties.h"
 #include "Device/Configuration/Properties.h"
 #include "Device/File/Commands.h"
 #include "Device/File/UcpCommands.h"
@@ -11,6 +12,7 @@ namespace {
 command::CommandRegistry RegisterAll() {
   command::CommandRegistry registry;
   configuration::RegisterCommands(registry);
+  camera::RegisterCommands(registry);
   file::RegisterCommands(registry);
   file::RegisterUcpCommands(registry);
   return registry;
