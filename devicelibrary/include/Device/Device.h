@@ -32,6 +32,10 @@ class SettingsReset;
 class StatusMonitor;
 }  // namespace device
 
+namespace device::file {
+class FileAccess;
+}
+
 // One product: an audio bar, a hub with its bars and pods, or a camera. It stays the same object across resets,
 // firmware updates and losses of its connection, and is safe to keep after its manager has gone: it then has no
 // connection.
@@ -100,6 +104,13 @@ class Device {
   bool StartVamMicRmsMonitor();
   void StopVamMicRmsMonitor();
 
+  // Files, by the category and name that the catalogue gives them. What is read is the response's text.
+
+  void ReadFile(const std::string& category, const std::string& name, const ResponseCallback& callback);
+  void WriteFile(const std::string& category, const std::string& name, const std::string& data,
+                 const ResponseCallback& callback);
+  void DeleteFile(const std::string& category, const std::string& name, const ResponseCallback& callback);
+
   // The manager's operations: one at a time, except that BeginShutdown may come at any moment.
 
   // Whether a connection identified by `id` belongs to this device.
@@ -153,6 +164,7 @@ class Device {
   std::once_flag shutDown_;
 
   // Each feature is a member declared here, and an entry of the list that follows.
+  const std::unique_ptr<device::file::FileAccess> files_;
   const std::vector<device::Feature*> features_;
 
   const std::unique_ptr<device::HardwareInventory> inventory_;

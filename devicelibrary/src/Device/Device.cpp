@@ -5,6 +5,7 @@
 
 #include "Device/BuiltInCommands.h"
 #include "Device/Description.h"
+#include "Device/File/FileAccess.h"
 #include "Device/HardwareInventory.h"
 #include "Device/MicrophoneLevelMonitor.h"
 #include "Device/PropertyAccess.h"
@@ -34,7 +35,9 @@ constexpr std::chrono::seconds SettlingTime{5};
 Device::Device(std::wstring id, std::uint16_t pushEventPort)
     : state_(std::move(id)),
       agents_(device::BuiltInCommands()),
-      features_{},
+      files_(std::make_unique<device::file::FileAccess>(device::BuiltInCommands(), state_, update_, connections_,
+                                                        session_)),
+      features_{files_.get()},
       inventory_(std::make_unique<device::HardwareInventory>(state_, update_, connections_, session_, events_)),
       settingsReset_(std::make_unique<device::SettingsReset>(state_, session_, tasks_)),
       properties_(std::make_unique<device::PropertyAccess>(state_, update_, connections_, session_, events_, tasks_,
@@ -123,6 +126,19 @@ void Device::PostConfigResetSettingsCleanUp(const ResponseCallback& callback) {
 bool Device::StartVamMicRmsMonitor() { return levelMonitor_->Start(); }
 
 void Device::StopVamMicRmsMonitor() { levelMonitor_->Stop(); }
+
+void Device::ReadFile(const std::string& category, const std::string& name, const ResponseCallback& callback) {
+  callback(files_->ReadFile(category, name));
+}
+
+void Device::WriteFile(const std::string& category, const std::string& name, const std::string& data,
+                       const ResponseCallback& callback) {
+  callback(files_->WriteFile(category, name, data));
+}
+
+void Device::DeleteFile(const std::string& category, const std::string& name, const ResponseCallback& callback) {
+  callback(files_->DeleteFile(category, name));
+}
 
 bool Device::AnswersTo(const std::wstring& id) const { return id == state_.Id() || (!id.empty() && id == udpName_); }
 
