@@ -40,7 +40,7 @@ std::optional<Bytes> Describe(const VexaUnit& unit, Key key) {
     return ByteWriter().U8(unit.kind).U8(unit.image).Append(unit.name).Take();
   }
   if (key == FirmwareVersion) {
-    return ByteWriter().Zeros(4).U8(unit.major).U8(unit.minor).U32Be(unit.build).Take();
+    return ByteWriter().Zeros(4).U8(unit.major).U8(unit.minor).U32Be(unit.build).PadTo(16).Take();
   }
   if (key == SerialNumber) {
     return utilities::ToBytes(unit.name);

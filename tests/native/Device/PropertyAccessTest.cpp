@@ -1,0 +1,192 @@
+#include <chrono>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include "DeviceLog.h"
+#include "UsbBench.h"
+#include "Utilities/ByteWriter.h"
+#include "support/OutputCapture.h"
+#include "support/ShortenedClock.h"
+#include "support/SimulatedProduct.h"
+
+namespace zelmar::test {
+namespace {
+
+using namespace std::chrono_literals;
+using device::ProductType;
+using device::command::ResponsePtr;
+using utilities::Bytes;
+
+ResponsePtr SetByName(Device& device, const std::string& name, const std::string& text) {
+  return Await([&](const auto& done) { device.SetPropertyByValueName(name, text, done); });
+}
+
+Bytes RoomRecord(std::initializer_list<std::int32_t> numbers, std::uint8_t orientation) {
+  utilities::ByteWriter out;
+  for (const std::int32_t number : numbers) {
+    out.I32Be(number);
+  }
+  return out.U8(orientation).Take();
+}
+
+TEST(PropertyAccess, TranslatesValueTextsAndRefusesWhatItCannot) {
+  const SimulatedProduct bar({.type = ProductType::Qorb9});
+  EXPECT_TRUE(SetByName(*bar, "microphone_mute", "true")->Ok());
+  EXPECT_EQ(Get(*bar, "microphone_mute")->integer, 1);
+
+  EXPECT_EQ(SetByName(*bar, "no_such_property", "true")->status, "ErrorUnknownArgument");
+  EXPECT_EQ(SetByName(*bar, "microphone_mute", "")->status, "ErrorUnknownArgument");
+  EXPECT_EQ(SetByName(*bar, "microphone_mute", "True")->message, "BoundedValueException: !(0<=84<=1)");
+  EXPECT_EQ(SetByName(*bar, "serial_number", "x")->status, "ErrorUnsupportedCommand");
+  EXPECT_EQ(Get(*bar, "audio_stream_frames")->status, "ErrorUnsupportedCommand");
+}
+
+TEST(PropertyAccess, WritesAnAddressAndTakesOnANewSerialNumber) {
+  UsbBench bench({.productId = 0x8003});
+  Device& device = bench.Start();
+  EXPECT_EQ(SetByName(device, "new_box_address", "1:2:3:4:5:100000000")->status, "ErrorUnknownArgument");
+  EXPECT_TRUE(bench.Writes().empty());
+  EXPECT_TRUE(SetByName(device, "new_box_address", "0a:1b:2c:3d:4e:5f")->Ok());
+  EXPECT_EQ(bench.bar->GetValue(7, 13), (Bytes{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}));
+
+  bench.bar->OnRequest(7, 12, [&](const WireRequest& request) {
+    bench.bar->SetValue(7, 23, request.payload);
+    return ValueReply(request, request.payload);
+  });
+  EXPECT_TRUE(Await([&](const auto& done) { device.SetPropertyString("new_serial_number", "NEW1", done); })->Ok());
+  EXPECT_EQ(device.GetDeviceId(), L"NEW1");
+}
+
+TEST(PropertyAccess, EachHalfOfTheRoomRecordIsWrittenWithTheOtherAsItWasRead) {
+  UsbBench bench({.productId = 3});
+  Device& device = bench.Start();
+  const std::vector<int> values{11, 12, 13, 14, 15, 16, 17, 18, 19, 2};
+
+  EXPECT_FALSE(Set(device, "room_dimensions", values)->Ok());
+  bench.bar->SetValue(8, 23, Bytes(13));
+  EXPECT_EQ(Set(device, "room_dimensions", values)->status, "ErrorInvalidLength");
+  bench.bar->SetValue(8, 23, RoomRecord({-1, 2, 3, 4, 5, 6, -7, 8, 9}, 3));
+  EXPECT_EQ(Set(device, "room_dimensions", {1, 2, 3, 4, 5})->status, "ErrorUnknownArgument");
+  EXPECT_EQ(Set(device, "second_bar_info", {1, 2, 3, 4})->status, "ErrorUnknownArgument");
+  EXPECT_TRUE(bench.Writes().empty());
+
+  EXPECT_TRUE(Set(device, "room_dimensions", {21, 22, 23, 24, 25, 26})->Ok());
+  EXPECT_EQ(bench.bar->GetValue(8, 23), RoomRecord({21, 22, 23, 24, 25, 26, -7, 8, 9}, 3));
+  EXPECT_TRUE(Set(device, "second_bar_info", values)->Ok());
+  EXPECT_EQ(Get(device, "second_bar_info")->payload, RoomRecord({21, 22, 23, 24, 25, 26, 17, 18, 19}, 2));
+}
+
+TEST(PropertyAccess, AHubIdentifiesOnlyWhatItHasAndTogglesItsMuteOnlyWhenAsked) {
+  const OutputCapture quiet;
+  const SimulatedProduct hub({.type = ProductType::VexaHub, .name = "hub-2-0-a.json"});
+  EXPECT_NE(Set(*hub, "identify_bar_1", {1})->status, "ErrorOutOfRange");
+  EXPECT_EQ(Set(*hub, "identify_bar_2", {1})->status, "ErrorOutOfRange");
+  EXPECT_EQ(Set(*hub, "identify_pod_1", {1})->status, "ErrorOutOfRange");
+
+  const int muted = Get(*hub, "microphone_mute")->integer;
+  const ResponsePtr unchanged = Set(*hub, "microphone_mute", {muted});
+  EXPECT_EQ(unchanged->status, "ErrorUnknownArgument");
+  EXPECT_EQ(unchanged->detail, "No state change needed. Returning current state.");
+  EXPECT_EQ(unchanged->integer, muted);
+  EXPECT_TRUE(Set(*hub, "microphone_mute", {1 - muted})->Ok());
+  EXPECT_EQ(Get(*hub, "microphone_mute")->integer, 1 - muted);
+}
+
+TEST(PropertyAccess, AWriteThatDependsOnAnotherPropertyWorksFromTheStart) {
+  const SimulatedProduct bar(
+      {.type = ProductType::Qorb7, .patch = R"({"state": {"presentationModeEnabledState": 1}})"});
+  EXPECT_EQ(Set(*bar, "presentation_mode", {1})->status, "Success");
+}
+
+TEST(PropertyAccess, ARefusedResetLeavesTheDeviceAsItWas) {
+  const OutputCapture quiet;
+  const SimulatedProduct hub({.type = ProductType::VexaHub});
+  EXPECT_EQ(Set(*hub, "devadmin_reset", {0})->status, "ErrorUnsupportedCommand");
+  EXPECT_FALSE(hub->IsResetting());
+  EXPECT_TRUE(Get(*hub, "serial_number")->Ok());
+
+  UsbBench bench({.productId = 3});
+  Device& bar = bench.Start();
+  EXPECT_EQ(Set(bar, "devadmin_reset", {9})->status, "ErrorUnsupportedCommand");
+  EXPECT_FALSE(bar.IsResetting());
+}
+
+TEST(PropertyAccess, ADeviceThatGoesBeforeItAnswersAResetIsExpectedBack) {
+  UsbBench bench({.productId = 3});
+  Device& device = bench.Start();
+  DeviceLog log(device, bench.manager.get());
+  bench.bar->OnRequest(128, 2, [&](const WireRequest&) {
+    bench.Unplug();
+    return std::nullopt;
+  });
+  EXPECT_FALSE(SetByName(device, "devadmin_reset", "hard")->Ok());
+  ASSERT_TRUE(Eventually([&] { return !device.IsConnected(); }));
+  bench.PlugIn();
+  EXPECT_EQ(log.Next(2), (Lines{"resetting", "reconnected"}));
+  EXPECT_FALSE(device.IsResetting());
+}
+
+TEST(PropertyAccess, AChangeOfUsbSpeedAnswersFirstAndShutdownEndsItsPause) {
+  UsbBench bench({.productId = 3});
+  Device& device = bench.Start();
+  DeviceLog log(device);
+  const PauseRecorder pauses;
+  std::optional<ScopedClockFactors> endless;
+  const std::jthread caller([&] {
+    device.SetPropertyByValueName("usb_speed_mode", "high", [&](const ResponsePtr& response) {
+      EXPECT_TRUE(response->Ok());
+      endless.emplace(ClockFactors{.pause = 1000});
+    });
+  });
+  EXPECT_EQ(log.Next(1), Lines{"usb-speed-reset-started"});
+  EXPECT_TRUE(Eventually([&] { return pauses.Count(12s) == 1; }));
+  bench.manager.reset();
+}
+
+TEST(SettingsReset, WritesInTheOrderOfTheNamesAndReportsEach) {
+  const auto namesIn = [](const ResponsePtr& response) {
+    std::string names;
+    for (const nlohmann::json& write : nlohmann::json::parse(response->text)) {
+      names += write["name"].get<std::string>() + "=" + write["value"].dump() + " ";
+    }
+    return names;
+  };
+  const SimulatedProduct qorb7({.type = ProductType::Qorb7});
+  EXPECT_EQ(namesIn(Await([&](const auto& done) { qorb7->ResetAudioSettings(done); })),
+            "auxiliary_output_state=0 echo_reduction_level=1 maximum_bubble_distance_x=100 "
+            "maximum_bubble_distance_y=100 microphone_gain=6 microphonic_pickup=0 noise_reduction_level=1 "
+            "presentation_mode=0 presentation_mode_enabled_state=0 presenter_bar_id=0 speaker_bass_level=13 "
+            "speaker_treble_level=90 voice_amplification_aux_in=0 voice_amplification_level=25 ");
+
+  const SimulatedProduct qorb9({.type = ProductType::Qorb9});
+  const ResponsePtr cleanUp = Await([&](const auto& done) { qorb9->PostConfigResetSettingsCleanUp(done); });
+  EXPECT_EQ(namesIn(cleanUp),
+            "auxiliary_output_state=0 dynamic_boost_enabled=0 echo_reduction_level=1 microphone_ducking_enabled=0 "
+            "microphone_gain=6 microphonic_pickup=0 noise_reduction_level=1 speaker_bass_level=16 "
+            "speaker_treble_level=90 voice_amplification=0 voice_amplification_aux_in=0 voice_amplification_level=25 "
+            "room_dimensions_internal=\"0\" ");
+  EXPECT_THAT(cleanUp->text, testing::HasSubstr(R"({"code":200,"message":"success","name":"speaker_bass_level",)"
+                                                R"("success":true,"value":16})"));
+}
+
+TEST(SettingsReset, FailedWritesAreReportedUnderSuccess) {
+  const OutputCapture quiet;
+  const SimulatedProduct pod({.type = ProductType::VexaPod});
+  const ResponsePtr response = Await([&](const auto& done) { pod->ResetAudioSettings(done); });
+  EXPECT_EQ(response->status, "Success");
+  const nlohmann::json report = nlohmann::json::parse(response->text);
+  ASSERT_EQ(report.size(), 5U);
+  EXPECT_EQ(report[0]["code"], 418);
+  EXPECT_EQ(report[0]["success"], false);
+}
+
+TEST(SettingsReset, FollowsAConfigurationResetBeforeThatAnswers) {
+  UsbBench bench({});
+  EXPECT_TRUE(Set(bench.Start(), "reset_configuration", {1})->Ok());
+  EXPECT_EQ(bench.bar->GetValue(5, 5), Bytes{25});
+}
+
+}  // namespace
+}  // namespace zelmar::test
