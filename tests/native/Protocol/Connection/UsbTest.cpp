@@ -9,6 +9,7 @@
 #include "Utilities/ByteWriter.h"
 #include "support/Hex.h"
 #include "support/Usb/FakeAudioBar.h"
+#include "support/Usb/FakeCamera.h"
 #include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::protocol::connection {
@@ -56,6 +57,24 @@ TEST_F(UsbTest, LeavesTheCollectionsOfOtherVendorsAlone) {
   const auto facade = Connect({.vendorId = 0x1234, .productId = 2, .hid = {{0xFFA2}}, .winUsb = test::FakeWinUsb{}});
   EXPECT_THAT(facade->GetChannels(), ElementsAre());
   EXPECT_EQ(facade->GetProductType(), ProductType::GenericUvc);
+}
+
+TEST_F(UsbTest, GivesACameraTheConfigurationChannelAndOursTheFirmwareChannelsToo) {
+  const auto cameraKeys = [this](std::uint16_t vendorId, std::uint16_t productId) {
+    test::FakeUsbDevice device =
+        std::make_shared<test::FakeCamera>(test::FakeCameraOptions{vendorId, productId})->UsbDevice();
+    device.hid = {{0xFFA0}, {0xFFA2}};
+    std::vector<std::string> keys;
+    for (const auto& [key, channel] : Connect(device)->GetChannels()) {
+      if (channel->GetTransportType() == network::transport::ChannelType::Uvc) {
+        keys.push_back(key);
+      }
+    }
+    return keys;
+  };
+  EXPECT_THAT(cameraKeys(0x4C87, 0x11), ElementsAre("config", "fw-file", "fw-load", "fw-version"));
+  EXPECT_THAT(cameraKeys(0x4C87, 0x03), ElementsAre("config"));
+  EXPECT_THAT(cameraKeys(0x1234, 0x11), ElementsAre("config"));
 }
 
 TEST_F(UsbTest, TellsTheProductAndManufacturingFirmwareFromTheProductId) {
