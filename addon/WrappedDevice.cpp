@@ -6,6 +6,7 @@
 #include "addon/Methods/DescriptionMethods.h"
 #include "addon/Methods/MaintenanceMethods.h"
 #include "addon/Methods/PropertyMethods.h"
+#include "addon/Methods/RegistrationMethods.h"
 
 namespace zelmar::addon {
 
@@ -32,6 +33,8 @@ Napi::Function WrappedDevice::Init(Napi::Env env) {
           InstanceMethod<&Self::WithHandle<GetVoiceLiftBarPosition>>("getVoiceLiftBarPosition"),
           InstanceMethod<&Self::WithHandle<Set>>("set"),
           InstanceMethod<&Self::WithHandle<SetStr>>("setStr"),
+          InstanceMethod<&Self::WithHandle<ReadIotRegistration>>("readIotRegistration"),
+          InstanceMethod<&Self::WithHandle<WriteIotRegistration>>("writeIotRegistration"),
           InstanceMethod<&Self::WithDevice<PowerCycle>>("powerCycle"),
           InstanceMethod<&Self::WithDevice<GetSystemUsbSpeed>>("getSystemUsbSpeed"),
           InstanceMethod<&Self::WithHandle<SetSystemUsbSpeed>>("setSystemUsbSpeed"),
