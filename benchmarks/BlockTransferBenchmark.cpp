@@ -10,11 +10,11 @@
 
 #include "Device/BuiltInCommands.h"
 #include "Device/File/TransferAgent.h"
+#include "Platform/Service.h"
 #include "Protocol/Packet/UniConnectPacket.h"
 #include "support/Benchmark.h"
 #include "support/FakeTransport.h"
 #include "support/Pattern.h"
-#include "support/TestServices.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void* operator new(std::size_t size) {
 void operator delete(void* memory, std::size_t /*size*/) noexcept { operator delete(memory); }
 
 int main() {
-  test::InstallTestServices();
+  platform::InstallSystemServices();
   using device::firmware::Firmware;
   device::file::TransferAgent agent(
       device::BuiltInCommands(),

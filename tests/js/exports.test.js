@@ -17,6 +17,7 @@ const classes = {
   WrappedZelmarDevice: words(`
     getFirmwareBuildType isUpdatingFirmware getFirmwareVersion isConnected connection status getDeviceId getDeviceType
     getHardware getGenericCameraInfo getCommands hasCommand get getFirmwareVersionEmmc getVoiceLiftBarPosition set setStr
+    readIotRegistration writeIotRegistration
     powerCycle getSystemUsbSpeed setSystemUsbSpeed resetAudioSettings postConfigResetSettingsCleanUp
     voiceAmpMicRmsMonitor isUsbConnected isSubwooferConnected`),
   WrappedZelmarConnectionEmitter: [],

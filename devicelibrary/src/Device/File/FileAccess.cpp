@@ -4,6 +4,7 @@
 
 #include "Device/File/FileStore.h"
 #include "Device/State/ChannelSelection.h"
+#include "Protocol/Channel/Uvc.h"
 #include "Protocol/Mock/Mock.h"
 #include "Protocol/Packet/FileTransferPacket.h"
 
@@ -189,6 +190,9 @@ std::unique_ptr<FileStore> FileAccess::MakeStore() {
   const Invoker::FirmwarePtr firmware = agent_.GetFirmware();
   if (auto simulated = std::dynamic_pointer_cast<protocol::channel::Mock>(channel)) {
     return MakeSimulatedStore(std::move(simulated), firmware->productType);
+  }
+  if (auto camera = std::dynamic_pointer_cast<protocol::channel::Uvc>(channel)) {
+    return MakeCameraStore(std::move(camera), firmware->version);
   }
   return channel != nullptr ? MakeClassicStore(agent_) : nullptr;
 }

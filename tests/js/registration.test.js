@@ -1,0 +1,73 @@
+'use strict';
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+
+const { loadTestModule, startDevices } = require('./support');
+
+const { controls } = loadTestModule();
+const keyPair = (deviceId, accessKey) => JSON.stringify({ accessKey, deviceId }, null, 2);
+const registration = keyPair('i'.repeat(36), 'k'.repeat(44));
+
+async function startOnUsb(t, plug) {
+  const id = plug();
+  const { device } = await startDevices(t, { monitor: { shouldMonitorUsb: true }, fakes: 1 });
+  t.after(() => controls.unplug(id));
+  return device;
+}
+
+test('a bar keeps its registration in a file, and has none once that is deleted', async (t) => {
+  const bar = await startOnUsb(t, controls.plugBarWithFiles);
+  assert.equal(await bar.writeIotRegistration(registration), 'success');
+  assert.equal(await bar.readIotRegistration(), registration);
+
+  await bar.writeIotRegistration(Buffer.from(' {}'));
+  assert.equal(await bar.readIotRegistration(), ' {}');
+
+  assert.equal(await bar.writeIotRegistration('{}'), 'success');
+  assert.equal(await bar.readIotRegistration(), '');
+});
+
+test('a read is tried five times, and a failure carries the status of the device', async (t) => {
+  const bar = await startOnUsb(t, controls.plugBarWithFiles);
+  await bar.writeIotRegistration('é');
+
+  const sendsPerAttempt = 6;
+  controls.refuseFileOpens(9, 4 * sendsPerAttempt);
+  assert.equal(await bar.readIotRegistration(), 'é');
+
+  controls.refuseFileOpens(9, 5 * sendsPerAttempt);
+  await assert.rejects(bar.readIotRegistration(), {
+    message: 'Failed to read registration info.',
+    code: 9,
+    details: 'Failed to open file for read.',
+  });
+
+  controls.refuseFileOpens(3, sendsPerAttempt);
+  await assert.rejects(bar.writeIotRegistration('x'), {
+    message: 'Failed to write registration info.',
+    code: 3,
+    details: 'Failed to open file for write.',
+  });
+});
+
+test('a camera gives back the pair that it was given', async (t) => {
+  const camera = await startOnUsb(t, () => controls.plugCamera({ vid: 0x4c87, pid: 0x0011, serial: 'CAM123' }));
+  await camera.writeIotRegistration(registration);
+  assert.equal(await camera.readIotRegistration(), registration);
+});
+
+test('simulated devices keep their registration, each kind in its own form', async (t) => {
+  const { devices } = await startDevices(t, { simulated: ['qorb5', 'qorb9'] });
+
+  for (const [device, deleted] of [[devices[0], keyPair('', '')], [devices[1], '{}']]) {
+    await device.writeIotRegistration(registration);
+    for (const argument of [undefined, null, 7, { deviceId: 'x' }]) {
+      assert.throws(() => device.writeIotRegistration(argument), TypeError);
+    }
+    assert.equal(await device.readIotRegistration(), registration);
+
+    await device.writeIotRegistration('');
+    assert.equal(await device.readIotRegistration(), deleted);
+  }
+});
