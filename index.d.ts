@@ -53,7 +53,8 @@ export type FirmwareBuildType = 'release' | 'development' | 'manufacturing';
 
 export interface ZelmarMockDeviceArgs {
   /** A text that contains "halvemere" is a VEXA hub; with "SP" in it as well an audio bar, with "MP" a microphone pod. */
-  productType: 'qorb5' | 'qorb7' | 'dual-qorb' | 'qorb7s' | 'qorb9' | 'visk8' | 'generic-uvc' | `${string}halvemere${string}`;
+  productType:
+    'qorb5' | 'qorb7' | 'dual-qorb' | 'qorb7s' | 'qorb9' | 'visk8' | 'generic-uvc' | `${string}halvemere${string}`;
   /** "major.minor.build" */
   firmwareVersion: string;
   firmwareBuildType: FirmwareBuildType;
@@ -217,7 +218,9 @@ export type PropertyValue =
  *
  * @throws {TypeError} unless it is given exactly one function.
  */
-export function setVexaWallMountGrossResolver(resolver: (accelerometer: Point) => Mounting | number | null | void): void;
+export function setVexaWallMountGrossResolver(
+  resolver: (accelerometer: Point) => Mounting | number | null | void,
+): void;
 
 // The device
 

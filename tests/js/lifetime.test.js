@@ -108,7 +108,10 @@ describe('the process survives', { concurrency: 4 }, () => {
     runScenario(async () => {
       const assert = require('node:assert/strict');
       const { eventually, loadModule, startDevices } = require('./support');
-      const { zelmar, manager, folder, stop } = await startDevices(null, { zelmar: loadModule(), simulated: ['qorb5'] });
+      const { zelmar, manager, folder, stop } = await startDevices(null, {
+        zelmar: loadModule(),
+        simulated: ['qorb5'],
+      });
       const restart = () => {
         manager.initialize({ shouldMonitorFile: true });
         manager.addMockDirectory(folder);
@@ -128,7 +131,10 @@ describe('the process survives', { concurrency: 4 }, () => {
 
       supplyApplyEmit(() => undefined);
       restart();
-      await assert.rejects(eventually(() => manager.getDevices().length), /Invalid argument|expected/);
+      await assert.rejects(
+        eventually(() => manager.getDevices().length),
+        /Invalid argument|expected/,
+      );
 
       supplyApplyEmit(() => {
         manager.cleanUp();
