@@ -52,7 +52,7 @@ export interface MockServerSession {
 export type FirmwareBuildType = 'release' | 'development' | 'manufacturing';
 
 export interface ZelmarMockDeviceArgs {
-  /** A text that contains "halvemere" is a VEXA hub; with "SP" in it as well an audio bar, with "MP" a microphone pod. */
+  /** A text with "halvemere" in it is a VEXA hub; with "SP" as well an audio bar, with "MP" a microphone pod. */
   productType:
     'qorb5' | 'qorb7' | 'dual-qorb' | 'qorb7s' | 'qorb9' | 'visk8' | 'generic-uvc' | `${string}halvemere${string}`;
   /** "major.minor.build" */
@@ -87,7 +87,7 @@ export class WrappedZelmarDeviceManager {
    */
   initialize(options?: InitializeOptions): null;
 
-  /** Stops everything, and closes every object that was handed out. Blocks, also for a load that cannot be cancelled. */
+  /** Stops everything, and closes every object that was handed out. Blocks, and waits out a flash in progress. */
   cleanUp(): null;
 
   /** The connected devices, each always as the same object. This and the next two block up to 2 s during a change. */

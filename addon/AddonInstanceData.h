@@ -13,8 +13,14 @@ class DeviceHandle;
 struct AddonInstanceData {
   static AddonInstanceData& Of(Napi::Env env) { return *env.GetInstanceData<AddonInstanceData>(); }
 
+  // A handle on its way from NewInstance to the constructor that it calls, which gets the ticket as its first argument.
+  struct Handover {
+    DeviceHandle* handle = nullptr;
+    Napi::Value ticket{};
+  };
+
   std::map<std::string_view, Napi::FunctionReference> constructors;  // By the name of the class.
-  DeviceHandle* handleInTransit = nullptr;  // On its way from NewInstance to the constructor that it calls.
+  Handover handover;
   Napi::FunctionReference wallMountGrossResolver;
 };
 

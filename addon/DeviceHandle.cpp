@@ -10,9 +10,8 @@
 namespace zelmar::addon {
 
 std::shared_ptr<DeviceHandle> DeviceHandle::Receive(const Napi::CallbackInfo& info, const char* refusal) {
-  // Other modules make Externals too, so what one carries is only ever compared.
-  DeviceHandle* const handle = std::exchange(AddonInstanceData::Of(info.Env()).handleInTransit, nullptr);
-  if (handle == nullptr || !info[0].IsExternal() || info[0].As<Napi::External<DeviceHandle>>().Data() != handle) {
+  const auto [handle, ticket] = std::exchange(AddonInstanceData::Of(info.Env()).handover, {});
+  if (handle == nullptr || info[0] != ticket) {
     throw Napi::Error::New(info.Env(), refusal);
   }
   return handle->shared_from_this();
@@ -20,11 +19,10 @@ std::shared_ptr<DeviceHandle> DeviceHandle::Receive(const Napi::CallbackInfo& in
 
 Napi::Object DeviceHandle::Construct(Napi::Env env, std::string_view className, std::vector<napi_value> arguments) {
   RequireOpen();
-  arguments.insert(arguments.begin(), Napi::External<DeviceHandle>::New(env, this));
-
   AddonInstanceData& data = AddonInstanceData::Of(env);
-  data.handleInTransit = this;
-  const utilities::ScopeExit withdraw([&data] { data.handleInTransit = nullptr; });
+  data.handover = {.handle = this, .ticket = Napi::Symbol::New(env)};
+  const utilities::ScopeExit withdraw([&data] { data.handover = {}; });
+  arguments.insert(arguments.begin(), data.handover.ticket);
   return data.constructors.at(className).Value().New(arguments);
 }
 

@@ -3,9 +3,9 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 
-const { loadTestModule } = require('./support');
+const { loadModule } = require('./support');
 
-const zelmar = loadTestModule();
+const zelmar = loadModule();
 
 const words = (text) => text.trim().split(/\s+/);
 
@@ -16,7 +16,8 @@ const classes = {
     removeManagedUvcProducts addMockDirectory removeMockDirectory addMockServerSession generateMockDeviceFile`),
   WrappedZelmarDevice: words(`
     getFirmwareBuildType isUpdatingFirmware getFirmwareVersion isConnected connection status getDeviceId getDeviceType
-    getHardware getGenericCameraInfo getCommands hasCommand get getFirmwareVersionEmmc getVoiceLiftBarPosition set setStr
+    getHardware getGenericCameraInfo getCommands hasCommand get getFirmwareVersionEmmc getVoiceLiftBarPosition set
+    setStr
     readIotRegistration writeIotRegistration
     powerCycle getSystemUsbSpeed setSystemUsbSpeed resetAudioSettings postConfigResetSettingsCleanUp
     voiceAmpMicRmsMonitor isUsbConnected isSubwooferConnected`),
@@ -42,7 +43,7 @@ test('the module exports its classes with their methods, and one function', () =
 
 test('only native code constructs devices and their emitters, whatever the application passes', () => {
   for (const [name, refusal] of Object.entries(refusals)) {
-    for (const args of [[], [42], [zelmar.controls.foreignExternal(), Buffer.alloc(1), true, true]]) {
+    for (const args of [[], [42], [Symbol(), Buffer.alloc(1), true, true]]) {
       assert.throws(() => new zelmar[name](...args), { name: 'Error', message: `Objects of type ${refusal}` });
     }
   }

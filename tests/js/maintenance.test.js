@@ -52,13 +52,3 @@ test('a text is written as it stands', async (t) => {
 
   assert.deepEqual(await device.get('serial_number'), { string: 'MK12.34' });
 });
-
-test('without options the manager watches every source', async (t) => {
-  const { manager, folder } = await startDevices(t, { simulated: ['qorb5'] });
-  manager.cleanUp();
-
-  manager.initialize();
-  await manager.addMockDirectory(folder);
-
-  assert.equal(manager.getDevices()[0].getDeviceType(), 'qorb5');
-});

@@ -1,3 +1,8 @@
 'use strict';
 
-module.exports = { ...require('./devices'), ...require('./folders'), ...require('./modules'), ...require('./scenario') };
+module.exports = {
+  ...require('./devices'),
+  ...require('./folders'),
+  ...require('./modules'),
+  ...require('./scenario'),
+};

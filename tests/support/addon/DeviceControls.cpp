@@ -38,12 +38,6 @@ const Control PublishConnection{
                                             .status = static_cast<device::connection::Status>(ReadInt32(info[2]))});
     }};
 
-// An External such as another module might hand out.
-const Control ForeignExternal{"foreignExternal", [](const Napi::CallbackInfo& info) {
-                                static int target = 0;
-                                return Napi::External<int>::New(info.Env(), &target);
-                              }};
-
 // settleRead(name, valueType, bigint, text): the promise of a read that the device has answered with that value.
 Napi::Value SettleRead(const Napi::CallbackInfo& info) {
   const ResponsePtr response = MakeResponse("Success");
