@@ -105,7 +105,10 @@ void FakeFileStore::RunStep(const std::string& step, std::uint16_t fileId) {
   const auto count = static_cast<int>(std::ranges::count(steps_, step));
   const Hook hook = hook_;
   lock.unlock();
-  const std::optional<std::uint8_t> forced = hook ? hook(step, count) : std::nullopt;
+  std::optional<std::uint8_t> forced;
+  if (hook) {
+    forced = hook(step, count);
+  }
   lock.lock();
 
   if (forced == NotReady) {
