@@ -1,7 +1,6 @@
 #include "Device/Description.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +8,6 @@
 #include "Network/Physical/UsbConnection.h"
 #include "Network/Physical/UvcProductInfo.h"
 #include "Network/Transport/FileChannel.h"
-#include "Protocol/Mock/MockDocument.h"
 #include "Utilities/Text.h"
 
 namespace zelmar::device {
@@ -37,19 +35,11 @@ std::wstring FindUvcFriendlyName(const Connection& connection) {
   return {};
 }
 
-std::uint32_t ReadUsbId(const nlohmann::json& document, const std::string& key) {
-  const nlohmann::json* id = protocol::channel::MockDocumentFind({"state", key}, document);
-  if (id != nullptr && id->is_string()) {
-    return static_cast<std::uint32_t>(std::stoi(id->get<std::string>()));
-  }
-  return id != nullptr && id->is_number_integer() ? id->get<std::uint32_t>() : 0;
-}
-
 UvcProductInfo ReadCameraFile(const FileConnection& connection) {
   const auto document =
       nlohmann::json::parse(network::transport::FileChannel(connection.Path()).ReadAll().value_or(""));
-  return {ReadUsbId(document, "vid"), ReadUsbId(document, "pid"),
-          utilities::Utf8ToWide(document.at("friendlyName").get<std::string>())};
+  const auto [vid, pid] = network::physical::ReadCameraProduct(document);
+  return {vid, pid, utilities::Utf8ToWide(document.at("friendlyName").get<std::string>())};
 }
 
 std::string ToJson(const UvcProductInfo& camera) {

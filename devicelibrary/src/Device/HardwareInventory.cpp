@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Device/DeviceId.h"
+#include "Utilities/Substrings.h"
 #include "Utilities/Text.h"
 
 namespace zelmar::device {
@@ -25,7 +26,7 @@ constexpr std::wstring_view NoSerial = L"000000000000000";
 std::string TextIn(const ResponsePtr& response) { return response->Ok() ? response->text : std::string(); }
 
 HardwareModel VexaModelNamedIn(std::string_view text) {
-  return text.find("VEXA_MicPod") != std::string_view::npos ? HardwareModel::VexaPod : HardwareModel::VexaBar;
+  return utilities::Contains(text, "VEXA_MicPod") ? HardwareModel::VexaPod : HardwareModel::VexaBar;
 }
 
 }  // namespace

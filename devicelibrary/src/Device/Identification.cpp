@@ -11,6 +11,7 @@
 #include "Protocol/Connection/Facade.h"
 #include "Utilities/Console.h"
 #include "Utilities/Logging/TraceAgent.h"
+#include "Utilities/Substrings.h"
 #include "Utilities/Text.h"
 
 namespace zelmar::device {
@@ -67,11 +68,8 @@ bool HasItsUsbChannels(const Facade& usb, ProductType product) {
 
 bool HasManufacturingSerial(const Connection& connection) {
   const auto* usb = dynamic_cast<const network::physical::UsbConnection*>(&connection);
-  if (usb == nullptr) {
-    return false;
-  }
-  const auto upper = [](wchar_t letter) { return letter >= L'a' && letter <= L'z' ? letter - L'a' + L'A' : letter; };
-  return !std::ranges::search(usb->GetSerial(), std::wstring_view(L"TAMBRIN_MFG"), {}, upper).empty();
+  return usb != nullptr &&
+         utilities::Contains(utilities::ToUpperAscii(utilities::WideToUtf8(usb->GetSerial())), "TAMBRIN_MFG");
 }
 
 BuildType AssumedBuildType(const Facade& facade, ProductType product) {

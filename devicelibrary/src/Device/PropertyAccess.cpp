@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
-#include <string_view>
 
 #include "Device/MixerArrayMute.h"
 #include "Device/PropertyText.h"
 #include "Utilities/ByteReader.h"
 #include "Utilities/Console.h"
+#include "Utilities/Substrings.h"
 
 namespace zelmar::device {
 
@@ -18,6 +18,7 @@ using command::MakeNoConnectionResponse;
 using command::MakeResponse;
 using command::ResponseCallback;
 using command::ResponsePtr;
+using utilities::Contains;
 
 constexpr char ResetProperty[] = "devadmin_reset";
 constexpr char MuteProperty[] = "microphone_mute";
@@ -30,8 +31,6 @@ constexpr int UnknownMuteState = -1;
 constexpr char RoomRecordProperty[] = "room_dimensions_internal";
 constexpr std::size_t RoomLimitValues = 6;
 constexpr std::size_t SecondBarValues = 4;
-
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 ResponsePtr MakeUpdateRunningResponse() {
   return MakeResponse("ErrorFirmwareUpdateInProgress",

@@ -12,6 +12,7 @@
 #include "Protocol/Packet/FirmwareVersionPacket.h"
 #include "Utilities/ByteReader.h"
 #include "Utilities/Exceptions.h"
+#include "Utilities/Substrings.h"
 
 namespace zelmar::device {
 
@@ -160,7 +161,7 @@ class Discovery {
       ReadVexaVersions();
     }
     const ConnectionFacadePtr udp = connections_.Find(ConnectionType::UdpSocket);
-    record_.chip1 = udp != nullptr && udp->GetDeviceName().find("CHIP1") != std::string::npos;
+    record_.chip1 = udp != nullptr && utilities::Contains(udp->GetDeviceName(), "CHIP1");
     return record_;
   }
 
@@ -191,10 +192,10 @@ class Discovery {
 
   std::optional<BuildType> AskUcpForBuildType(const ChannelPtr& channel) const {
     const ResponsePtr response = Ask(channel, BuildType::Release, "ucp_discover");
-    if (response->Ok() && response->text.find("-Release") != std::string::npos) {
+    if (response->Ok() && utilities::Contains(response->text, "-Release")) {
       return BuildType::Release;
     }
-    if (response->Ok() && response->text.find("-Manufacturing") != std::string::npos) {
+    if (response->Ok() && utilities::Contains(response->text, "-Manufacturing")) {
       return BuildType::Manufacturing;
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -11,6 +12,7 @@
 #include "DeviceLog.h"
 #include "Network/Physical/FileConnection.h"
 #include "Network/Transport/FileChannel.h"
+#include "support/FakeMockServer.h"
 #include "support/OutputCapture.h"
 #include "support/ShortenedClock.h"
 #include "support/SimulatedProduct.h"
@@ -166,6 +168,33 @@ TEST(DeviceManager, ABurstIsPublishedOnceEvenWhenItEndsWithAConnectionThatIsDrop
   EXPECT_EQ(events.Events(), Lines{"device-added"});
   EXPECT_EQ(list.GetDevices().size(), 2U);
   EXPECT_EQ(output.Text(), "unable to initialize device\n");
+}
+
+TEST(DeviceManager, TheDevicesOfAMockServerAreThereWhenItsSessionHasBeenAdded) {
+  const OutputCapture quiet;
+  FakeMockServer server;
+  const std::string barId = server.AddDevice("qorb5");
+  server.AddDevice("VEXA_SystemHub");
+  DeviceManager manager({});
+  EventRecorder<std::string> events(manager);
+  std::ostringstream log;
+  const auto addSession = [&](const std::string& token) {
+    return manager.AddMockServerSession(log, FakeMockServer::Address, server.Port(), token);
+  };
+
+  EXPECT_FALSE(addSession("not a token"));
+  ASSERT_TRUE(addSession(FakeMockServer::Token));
+  std::vector<std::string> types;
+  for (const auto& device : manager.GetDevices()) {
+    types.push_back(device->GetDeviceType());
+  }
+  EXPECT_THAT(types, testing::UnorderedElementsAre("qorb5", "VEXA"));
+  EXPECT_FALSE(addSession(FakeMockServer::Token));
+  EXPECT_THAT(log.str(), testing::EndsWith("A mock client connection already exists.\n"));
+
+  server.RemoveDevice(barId);
+  EXPECT_TRUE(events.WaitFor([](const std::string& event) { return event == "device-removed"; }));
+  EXPECT_EQ(AwaitOnlyDevice(manager)->GetDeviceType(), "VEXA");
 }
 
 TEST(DeviceManager, WithoutMonitorsThereIsNothingToFind) {

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Network/Physical/Connection.h"
+#include "Network/Physical/UsbProductId.h"
 
 namespace zelmar::network::physical {
 
@@ -18,5 +21,9 @@ class FileConnection final : public Connection {
 
   const std::filesystem::path path_;
 };
+
+// The USB ids in the document of a generic camera. Each is a number or its decimal text, and 0 when it is neither.
+// Throws for a text that is no number.
+UsbProductId ReadCameraProduct(const nlohmann::json& document);
 
 }  // namespace zelmar::network::physical

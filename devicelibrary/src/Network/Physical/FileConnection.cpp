@@ -1,6 +1,9 @@
 #include "Network/Physical/FileConnection.h"
 
+#include <string>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "Network/Transport/FileChannel.h"
 #include "Utilities/PathText.h"
@@ -15,6 +18,18 @@ FileConnection::FileConnection(std::filesystem::path path)
 ChannelList FileConnection::GetChannels() {
   const auto channels = transport::GetFileChannelList(path_);
   return {channels.begin(), channels.end()};
+}
+
+UsbProductId ReadCameraProduct(const nlohmann::json& document) {
+  const auto read = [&document](const char* path) -> std::uint32_t {
+    const nlohmann::json::json_pointer pointer(path);
+    const nlohmann::json id = document.contains(pointer) ? document[pointer] : nlohmann::json();
+    if (id.is_string()) {
+      return static_cast<std::uint32_t>(std::stoi(id.get<std::string>()));
+    }
+    return id.is_number_integer() ? id.get<std::uint32_t>() : 0;
+  };
+  return {.vid = read("/state/vid"), .pid = read("/state/pid")};
 }
 
 }  // namespace zelmar::network::physical

@@ -27,16 +27,6 @@ struct Description {
   json friendlyName;
 };
 
-json Member(const json& parent, const char* key) { return parent.contains(key) ? parent.at(key) : json(); }
-
-// A number, or its decimal text. Throws for a text that is no number.
-std::uint32_t ReadUsbId(const json& id) {
-  if (id.is_string()) {
-    return static_cast<std::uint32_t>(std::stoi(id.get<std::string>()));
-  }
-  return id.is_number_integer() ? id.get<std::uint32_t>() : 0;
-}
-
 // Nothing for a file that cannot be read or understood.
 std::optional<Description> Describe(const fs::path& file) {
   try {
@@ -44,9 +34,7 @@ std::optional<Description> Describe(const fs::path& file) {
     if (!document.is_object() || document.value("type", "") != "generic-uvc") {
       return Description{};
     }
-    const json state = Member(document, "state");
-    const UsbProductId camera{.vid = ReadUsbId(Member(state, "vid")), .pid = ReadUsbId(Member(state, "pid"))};
-    return Description{.camera = camera, .friendlyName = Member(document, "friendlyName")};
+    return Description{.camera = ReadCameraProduct(document), .friendlyName = document.value("friendlyName", json())};
   } catch (const std::exception&) {
     return std::nullopt;
   }
