@@ -61,7 +61,10 @@ utilities::Bytes MockDocumentFile::EvaluateDynamicProperty(const std::string& na
   };
   const json before = position();
   utilities::Bytes value = MockDocumentEvaluateDynamicProperty(name, *document_);
-  if (position() != before && MockDocumentHasSequence(name, *document_)) {
+  const json after = position();
+  // Saving the end mark of a sequence that never started would make a stored value of it, which sets then overwrite.
+  const bool neverStarted = before.is_null() && after < 0;
+  if (after != before && !neverStarted && MockDocumentHasSequence(name, *document_)) {
     sequenceMoved_ = true;
   }
   return value;

@@ -96,7 +96,8 @@ TEST_F(MockDocumentFileTest, ConcurrentWritersLoseNoUpdate) {
 
 TEST_F(MockDocumentFileTest, OnlyASequenceMakesAReadSave) {
   const std::string original = R"({"dynamicProperties": {
-      "/rt60": ["randomRange", 1, 1], "/voiceAmpRmsLevel": ["byteSequence", 2, 7, 8]}})";
+      "/rt60": ["randomRange", 1, 1], "/voiceAmpRmsLevel": ["byteSequence", 2, 7, 8],
+      "/auxInDetect": ["byteSequence", 2, 1, 6]}})";
   Edit(original);
   const auto read = [&](const char* name) {
     EXPECT_TRUE(file_.Open());
@@ -109,6 +110,7 @@ TEST_F(MockDocumentFileTest, OnlyASequenceMakesAReadSave) {
 
   Edit(original);
   EXPECT_EQ(read("rt60"), test::Hex("0001"));
+  EXPECT_EQ(read("auxInDetect"), test::Hex("00"));  // Never started.
   EXPECT_EQ(Content(), original);
 }
 
