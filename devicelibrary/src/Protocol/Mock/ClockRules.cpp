@@ -1,11 +1,11 @@
-#include "ClockRules.h"
+#include "Protocol/Mock/ClockRules.h"
 
 #include <ctime>
 #include <stdexcept>
 
-#include "NumberText.h"
 #include "Platform/LocalTime.h"
 #include "Platform/Service.h"
+#include "Protocol/Mock/NumberText.h"
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Format.h"
 #include "Utilities/Substrings.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "PropertyRequest.h"
+#include "Protocol/Mock/PropertyRequest.h"
 #include "Utilities/Bytes.h"
 
 namespace zelmar::protocol::channel {

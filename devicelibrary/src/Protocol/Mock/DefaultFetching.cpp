@@ -1,9 +1,9 @@
-#include "DefaultFetching.h"
+#include "Protocol/Mock/DefaultFetching.h"
 
 #include <string_view>
 #include <vector>
 
-#include "StateKeys.h"
+#include "Protocol/Mock/StateKeys.h"
 #include "Utilities/Substrings.h"
 
 namespace zelmar::protocol::channel {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "PropertyRequest.h"
+#include "Protocol/Mock/PropertyRequest.h"
 
 // A device file starts out nearly empty, and takes in factory values as requests need them.
 namespace zelmar::protocol::channel {

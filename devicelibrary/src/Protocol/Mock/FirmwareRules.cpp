@@ -1,13 +1,13 @@
-#include "FirmwareRules.h"
+#include "Protocol/Mock/FirmwareRules.h"
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <utility>
 
-#include "NumberText.h"
 #include "Platform/Clock.h"
 #include "Protocol/Mock/MockProduct.h"
+#include "Protocol/Mock/NumberText.h"
 #include "Protocol/Packet/CameraPacket.h"
 #include "Protocol/Packet/FirmwareLoadPacket.h"
 #include "Protocol/Packet/FirmwareVersionPacket.h"

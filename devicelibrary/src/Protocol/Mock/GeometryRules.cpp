@@ -1,4 +1,4 @@
-#include "GeometryRules.h"
+#include "Protocol/Mock/GeometryRules.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "StateKeys.h"
+#include "Protocol/Mock/StateKeys.h"
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Substrings.h"
 

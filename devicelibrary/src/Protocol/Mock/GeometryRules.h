@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "PropertyRequest.h"
+#include "Protocol/Mock/PropertyRequest.h"
 #include "Utilities/Bytes.h"
 
 // Where the talker, the bars, the pods and the walls are. A number that the document lacks reads as 0.

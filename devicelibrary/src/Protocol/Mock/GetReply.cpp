@@ -1,4 +1,4 @@
-#include "GetReply.h"
+#include "Protocol/Mock/GetReply.h"
 
 #include <algorithm>
 #include <optional>
@@ -7,16 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "ClockRules.h"
-#include "GeometryRules.h"
-#include "NumberText.h"
-#include "PropertyRequest.h"
+#include "Protocol/Mock/ClockRules.h"
+#include "Protocol/Mock/GeometryRules.h"
 #include "Protocol/Mock/MockProduct.h"
-#include "StateKeys.h"
+#include "Protocol/Mock/NumberText.h"
+#include "Protocol/Mock/PropertyRequest.h"
+#include "Protocol/Mock/StateKeys.h"
+#include "Protocol/Mock/VoiceLiftRules.h"
+#include "Protocol/Mock/ZoningRules.h"
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Substrings.h"
-#include "VoiceLiftRules.h"
-#include "ZoningRules.h"
 
 namespace zelmar::protocol::channel {
 namespace {

@@ -1,4 +1,4 @@
-#include "MixerRules.h"
+#include "Protocol/Mock/MixerRules.h"
 
 #include <cmath>
 #include <optional>
@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Protocol/Mock/StateKeys.h"
 #include "Protocol/Packet/MixerMessages.h"
-#include "StateKeys.h"
 #include "Utilities/Console.h"
 #include "Utilities/Substrings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PropertyRequest.h"
+#include "Protocol/Mock/PropertyRequest.h"
 
 namespace zelmar::protocol::channel {
 

@@ -2,16 +2,16 @@
 
 #include <exception>
 
-#include "FirmwareRules.h"
-#include "PropertyValue.h"
+#include "Protocol/Mock/FirmwareRules.h"
 #include "Protocol/Mock/MockAutoClose.h"
+#include "Protocol/Mock/PropertyValue.h"
+#include "Protocol/Mock/SetChain.h"
 #include "Protocol/Packet/CameraPacket.h"
 #include "Protocol/Packet/ConfigurationPacket.h"
 #include "Protocol/Packet/FileTransferPacket.h"
 #include "Protocol/Packet/FirmwareLoadPacket.h"
 #include "Protocol/Packet/FirmwareVersionPacket.h"
 #include "Protocol/Packet/UniConnectPacket.h"
-#include "SetChain.h"
 #include "Utilities/Exceptions.h"
 
 namespace zelmar::protocol::channel {

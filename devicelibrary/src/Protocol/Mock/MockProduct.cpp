@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Protocol/Mock/MockDocument.h"
-#include "VexaCounts.h"
+#include "Protocol/Mock/VexaCounts.h"
 
 namespace zelmar::protocol::channel {
 namespace {

@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "Protocol/Mock/NumberText.h"
 
 #include <cerrno>
 #include <cstdlib>

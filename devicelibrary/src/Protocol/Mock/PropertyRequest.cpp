@@ -1,10 +1,10 @@
-#include "PropertyRequest.h"
+#include "Protocol/Mock/PropertyRequest.h"
 
 #include <stdexcept>
 #include <utility>
 
 #include "Protocol/Mock/MockProduct.h"
-#include "StateKeys.h"
+#include "Protocol/Mock/StateKeys.h"
 
 namespace zelmar::protocol::channel {
 

@@ -1,11 +1,11 @@
-#include "PropertyValue.h"
+#include "Protocol/Mock/PropertyValue.h"
 
 #include <array>
 #include <string>
 
-#include "DefaultFetching.h"
-#include "GetReply.h"
-#include "StateKeys.h"
+#include "Protocol/Mock/DefaultFetching.h"
+#include "Protocol/Mock/GetReply.h"
+#include "Protocol/Mock/StateKeys.h"
 #include "Utilities/ByteReader.h"
 #include "Utilities/Substrings.h"
 

@@ -1,17 +1,17 @@
-#include "SetChain.h"
+#include "Protocol/Mock/SetChain.h"
 
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "DefaultFetching.h"
-#include "MixerRules.h"
+#include "Protocol/Mock/DefaultFetching.h"
+#include "Protocol/Mock/MixerRules.h"
 #include "Protocol/Mock/MockProduct.h"
-#include "StateKeys.h"
-#include "StoreRules.h"
+#include "Protocol/Mock/StateKeys.h"
+#include "Protocol/Mock/StoreRules.h"
+#include "Protocol/Mock/VoiceLiftRules.h"
+#include "Protocol/Mock/ZoningRules.h"
 #include "Utilities/Substrings.h"
-#include "VoiceLiftRules.h"
-#include "ZoningRules.h"
 
 namespace zelmar::protocol::channel {
 namespace {

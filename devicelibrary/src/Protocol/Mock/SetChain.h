@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PropertyRequest.h"
 #include "Protocol/Mock/MockAutoClose.h"
+#include "Protocol/Mock/PropertyRequest.h"
 
 namespace zelmar::protocol::channel {
 

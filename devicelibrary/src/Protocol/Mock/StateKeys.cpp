@@ -1,4 +1,4 @@
-#include "StateKeys.h"
+#include "Protocol/Mock/StateKeys.h"
 
 #include <array>
 #include <cctype>

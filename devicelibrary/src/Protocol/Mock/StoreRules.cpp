@@ -1,13 +1,13 @@
-#include "StoreRules.h"
+#include "Protocol/Mock/StoreRules.h"
 
 #include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
 
-#include "ClockRules.h"
-#include "GeometryRules.h"
-#include "StateKeys.h"
+#include "Protocol/Mock/ClockRules.h"
+#include "Protocol/Mock/GeometryRules.h"
+#include "Protocol/Mock/StateKeys.h"
 #include "Utilities/Format.h"
 #include "Utilities/Substrings.h"
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "PropertyRequest.h"
+#include "Protocol/Mock/PropertyRequest.h"
 
 // How the payload of a set becomes a value under "state".
 namespace zelmar::protocol::channel {

@@ -1,9 +1,9 @@
-#include "VoiceLiftRules.h"
+#include "Protocol/Mock/VoiceLiftRules.h"
 
 #include <cstdint>
 
-#include "NumberText.h"
-#include "StateKeys.h"
+#include "Protocol/Mock/NumberText.h"
+#include "Protocol/Mock/StateKeys.h"
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Substrings.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "PropertyRequest.h"
+#include "Protocol/Mock/PropertyRequest.h"
 #include "Utilities/Bytes.h"
 
 // The hub's voice-lift parameters. Requests and replies begin with a little-endian parameter id.

@@ -1,10 +1,10 @@
-#include "ZoningRules.h"
+#include "Protocol/Mock/ZoningRules.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "NumberText.h"
+#include "Protocol/Mock/NumberText.h"
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Format.h"
 #include "Utilities/Substrings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PropertyRequest.h"
+#include "Protocol/Mock/PropertyRequest.h"
 #include "Utilities/Bytes.h"
 
 // The microphone pick-up zones, kept under "state"/"zoning".
