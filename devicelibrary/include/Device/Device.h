@@ -9,6 +9,7 @@
 
 #include "Device/Command/CommandDescriptor.h"
 #include "Device/Command/Response.h"
+#include "Device/Firmware/LoadRequest.h"
 #include "Device/HardwareComponent.h"
 #include "Device/ProductType.h"
 #include "Device/State/AgentFactory.h"
@@ -20,6 +21,7 @@
 #include "Device/State/Feature.h"
 #include "Device/State/FirmwareUpdateState.h"
 #include "Platform/LinkSettings.h"
+#include "Utilities/Job.h"
 
 namespace zelmar {
 
@@ -34,6 +36,10 @@ class StatusMonitor;
 
 namespace device::file {
 class FileAccess;
+}
+
+namespace device::firmware {
+class FirmwareUpdater;
 }
 
 // One product: an audio bar, a hub with its bars and pods, or a camera. It stays the same object across resets,
@@ -111,6 +117,13 @@ class Device {
                  const ResponseCallback& callback);
   void DeleteFile(const std::string& category, const std::string& name, const ResponseCallback& callback);
 
+  // Firmware: see FirmwareUpdater. LoadFirmware prepares the load and runs it.
+
+  [[nodiscard]] utilities::Job PrepareFirmwareLoad(device::firmware::LoadRequest request);
+  void LoadFirmware(device::firmware::LoadRequest request);
+  void CancelFirmwareLoad();
+  device::firmware::LoadEvent GetFirmwareLoadStatus() const;
+
   // The manager's operations: one at a time, except that BeginShutdown may come at any moment.
 
   // Whether a connection identified by `id` belongs to this device.
@@ -165,6 +178,7 @@ class Device {
 
   // Each feature is a member declared here, and an entry of the list that follows.
   const std::unique_ptr<device::file::FileAccess> files_;
+  const std::unique_ptr<device::firmware::FirmwareUpdater> firmware_;
   const std::vector<device::Feature*> features_;
 
   const std::unique_ptr<device::HardwareInventory> inventory_;

@@ -6,6 +6,7 @@
 #include "Device/BuiltInCommands.h"
 #include "Device/Description.h"
 #include "Device/File/FileAccess.h"
+#include "Device/Firmware/FirmwareUpdater.h"
 #include "Device/HardwareInventory.h"
 #include "Device/MicrophoneLevelMonitor.h"
 #include "Device/PropertyAccess.h"
@@ -37,11 +38,13 @@ Device::Device(std::wstring id, std::uint16_t pushEventPort)
       agents_(device::BuiltInCommands()),
       files_(std::make_unique<device::file::FileAccess>(device::BuiltInCommands(), state_, update_, connections_,
                                                         session_)),
-      features_{files_.get()},
+      firmware_(std::make_unique<device::firmware::FirmwareUpdater>(
+          device::BuiltInCommands(), state_, update_, connections_, session_, events_, tasks_, files_->Agent())),
+      features_{files_.get(), firmware_.get()},
       inventory_(std::make_unique<device::HardwareInventory>(state_, update_, connections_, session_, events_)),
       settingsReset_(std::make_unique<device::SettingsReset>(state_, session_, tasks_)),
       properties_(std::make_unique<device::PropertyAccess>(state_, update_, connections_, session_, events_, tasks_,
-                                                           *inventory_, *settingsReset_, nullptr)),
+                                                           *inventory_, *settingsReset_, *firmware_)),
       statusMonitor_(std::make_unique<device::StatusMonitor>(state_, session_, events_, *inventory_, *settingsReset_)),
       pushEventReader_(std::make_unique<device::PushEventReader>(connections_, session_, events_, pushEventPort)),
       levelMonitor_(std::make_unique<device::MicrophoneLevelMonitor>(session_, events_, tasks_)) {}
@@ -139,6 +142,16 @@ void Device::WriteFile(const std::string& category, const std::string& name, con
 void Device::DeleteFile(const std::string& category, const std::string& name, const ResponseCallback& callback) {
   callback(files_->DeleteFile(category, name));
 }
+
+utilities::Job Device::PrepareFirmwareLoad(device::firmware::LoadRequest request) {
+  return firmware_->PrepareFirmwareLoad(std::move(request));
+}
+
+void Device::LoadFirmware(device::firmware::LoadRequest request) { PrepareFirmwareLoad(std::move(request))(); }
+
+void Device::CancelFirmwareLoad() { firmware_->CancelFirmwareLoad(); }
+
+device::firmware::LoadEvent Device::GetFirmwareLoadStatus() const { return firmware_->GetFirmwareLoadStatus(); }
 
 bool Device::AnswersTo(const std::wstring& id) const { return id == state_.Id() || (!id.empty() && id == udpName_); }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 
+#include "Device/Command/Refusal.h"
 #include "Device/MixerArrayMute.h"
 #include "Device/PropertyText.h"
 #include "Utilities/ByteReader.h"
@@ -39,12 +40,6 @@ ResponsePtr MakeUpdateRunningResponse() {
 
 ResponsePtr MakeBadArgumentResponse() { return MakeResponse("ErrorUnknownArgument"); }
 
-// After a transport error the device may well be resetting; after one of these it is not.
-bool IsRefusal(const command::Response& response) {
-  return response.status == "ErrorUnsupportedCommand" || response.status == "ErrorUnknownArgument" ||
-         response.status == "ErrorNoActiveConnection";
-}
-
 bool CanSimulateRestart(ProductType product) { return product != ProductType::GenericUvc && !IsVexa(product); }
 
 // The record as the values that would write it back.
@@ -60,7 +55,7 @@ std::optional<std::vector<int>> DecodeRoomRecord(utilities::ByteView payload) {
 
 PropertyAccess::PropertyAccess(DeviceState& state, const FirmwareUpdateState& update, const ConnectionSet& connections,
                                const AgentSession& session, DeviceEvents& events, BackgroundTasks& tasks,
-                               HardwareInventory& inventory, const SettingsReset& settingsReset, Resetter* resetter)
+                               HardwareInventory& inventory, const SettingsReset& settingsReset, Resetter& resetter)
     : state_(state),
       update_(update),
       connections_(connections),
@@ -171,7 +166,7 @@ ResponsePtr PropertyAccess::RequestReset(const Values& values) {
   const bool wasResetting = state_.SetResetting(true);
   PublishResetting();
   ResponsePtr response = SendOrSimulateReset(values);
-  if (!wasResetting && IsRefusal(*response)) {
+  if (!wasResetting && command::IsRefusal(*response)) {
     state_.SetResetting(false);
   }
   return response;
@@ -269,9 +264,7 @@ void PropertyAccess::ResetForUsbSpeed() {
 }
 
 void PropertyAccess::ResetInBackground() {
-  if (resetter_ != nullptr) {
-    tasks_.Run([this] { resetter_->ResetDevice(); });
-  }
+  tasks_.Run([this] { resetter_.ResetDevice(); });
 }
 
 void PropertyAccess::PublishResetting() { events_.connection.Publish({state_.Id(), connection::Status::Resetting}); }

@@ -24,7 +24,7 @@ class PropertyAccess {
 
   PropertyAccess(DeviceState& state, const FirmwareUpdateState& update, const ConnectionSet& connections,
                  const AgentSession& session, DeviceEvents& events, BackgroundTasks& tasks,
-                 HardwareInventory& inventory, const SettingsReset& settingsReset, Resetter* resetter);
+                 HardwareInventory& inventory, const SettingsReset& settingsReset, Resetter& resetter);
 
   command::ResponsePtr Get(const std::string& name, const Values& values) const;
   command::ResponsePtr GetByValueName(const std::string& name, const std::string& valueText) const;
@@ -58,7 +58,7 @@ class PropertyAccess {
   BackgroundTasks& tasks_;
   HardwareInventory& inventory_;
   const SettingsReset& settingsReset_;
-  Resetter* const resetter_;
+  Resetter& resetter_;
 };
 
 }  // namespace zelmar::device

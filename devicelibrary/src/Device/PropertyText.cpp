@@ -32,15 +32,6 @@ std::vector<std::string> SplitIntoPairs(const std::string& text) {
 
 }  // namespace
 
-std::optional<int> FindNamedValue(const command::CommandDescriptor& property, std::string_view text) {
-  for (const auto& [value, name] : property.valueTexts) {
-    if (name == text) {
-      return value;
-    }
-  }
-  return std::nullopt;
-}
-
 std::vector<int> TextToValues(std::string_view text) {
   std::vector<int> values(text.size());
   std::ranges::transform(text, values.begin(), [](char byte) { return static_cast<std::int8_t>(byte); });

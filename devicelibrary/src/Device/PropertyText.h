@@ -4,13 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Device/Command/CommandDescriptor.h"
-
 // From the texts that callers give to the values that properties take.
 namespace zelmar::device {
-
-// The lowest value that bears exactly this name.
-std::optional<int> FindNamedValue(const command::CommandDescriptor& property, std::string_view text);
 
 // One value for each byte, taken as signed.
 std::vector<int> TextToValues(std::string_view text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +26,8 @@ struct CommandCatalogue {
   std::vector<CommandDescriptor> commands;
   std::vector<PushCommandEntry> pushCommands;
 };
+
+// The lowest of the property's values that bears exactly this name.
+std::optional<int> FindNamedValue(const CommandDescriptor& property, std::string_view text);
 
 }  // namespace zelmar::device::command

@@ -33,4 +33,7 @@ constexpr std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(val
 // For use inside a catch block: the response to a request for the named command whose making threw.
 ResponsePtr MakeRefusalResponse(std::string_view name);
 
+// Whether the request failed before it was sent. After any other failure the device may well have acted on it.
+bool IsRefusal(const Response& response);
+
 }  // namespace zelmar::device::command

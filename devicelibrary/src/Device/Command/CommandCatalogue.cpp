@@ -9,4 +9,13 @@ const CommandDescriptor* CommandCatalogue::Find(std::string_view name) const {
   return found != commands.end() ? &*found : nullptr;
 }
 
+std::optional<int> FindNamedValue(const CommandDescriptor& property, std::string_view text) {
+  for (const auto& [value, name] : property.valueTexts) {
+    if (name == text) {
+      return value;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace zelmar::device::command

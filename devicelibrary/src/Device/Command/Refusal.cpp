@@ -33,4 +33,9 @@ ResponsePtr MakeRefusalResponse(std::string_view name) {
   }
 }
 
+bool IsRefusal(const Response& response) {
+  return response.status == "ErrorUnsupportedCommand" || response.status == "ErrorUnknownArgument" ||
+         response.status == "ErrorNoActiveConnection";
+}
+
 }  // namespace zelmar::device::command

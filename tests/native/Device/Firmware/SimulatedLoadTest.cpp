@@ -1,0 +1,126 @@
+#include <gmock/gmock.h>
+
+#include <nlohmann/json.hpp>
+
+#include "LoadFixture.h"
+#include "support/ShortenedClock.h"
+#include "support/SimulatedProduct.h"
+
+namespace zelmar::test {
+namespace {
+
+using device::ProductType;
+using device::connection::Status;
+using device::firmware::LoadEvent;
+using testing::Contains;
+using testing::ElementsAre;
+
+bool HasReconnected(const EventRecorder<device::connection::Event>& events) {
+  return events.WaitFor([](const auto& event) { return event.status == Status::Reconnected; });
+}
+
+TEST(SimulatedLoad, EveryProductComesBackWithTheNewVersion) {
+  for (const ProductType type :
+       {ProductType::Qorb5, ProductType::Qorb7, ProductType::Qorb9, ProductType::Visk8, ProductType::VexaHub}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    const SimulatedProduct product({.type = type});
+    const EventRecorder<device::connection::Event> connection(product->Events().connection);
+
+    EXPECT_EQ(RunningLoad(*product, MakePackage(10'000), {}).Outcome(), "100 complete");
+    EXPECT_EQ(product->GetFirmwareVersion(), "4.5.6");
+    EXPECT_FALSE(product->IsUpdatingFirmware());
+    ASSERT_TRUE(HasReconnected(connection));
+    const std::wstring id = product->GetDeviceId();
+    EXPECT_THAT(connection.Events(), ElementsAre(device::connection::Event{id, Status::Resetting},
+                                                 device::connection::Event{id, Status::Reconnected}));
+  }
+}
+
+TEST(SimulatedLoad, ACameraSharesItsProgressBetweenPacketsAndFlash) {
+  const SimulatedProduct camera({.type = ProductType::Visk8});
+  const std::vector<std::string> events = RunningLoad(*camera, MakePackage(10'000), {}).Events();
+  ASSERT_GT(events.size(), 8U);
+  EXPECT_THAT(
+      std::span(events).first(8),
+      ElementsAre("0 starting", "0 loading blocks", "9 loading blocks", "18 loading blocks", "27 loading blocks",
+                  "36 loading blocks", "36 copying blocks to primary memory", "37 copying blocks to primary memory"));
+  EXPECT_THAT(events, Contains("80 resetting"));
+}
+
+TEST(SimulatedLoad, AProductWithoutFirmwareOfOursFails) {
+  const SimulatedProduct camera({.type = ProductType::GenericUvc});
+  EXPECT_EQ(Describe(camera->GetFirmwareLoadStatus()), "0 Idle: Firmware update pending.");
+  const std::string outcome = RunningLoad(*camera, MakePackage(), {}).Outcome();
+  EXPECT_EQ(outcome, "100 failure: The device cannot load firmware over its present connection.");
+  EXPECT_EQ(Describe(camera->GetFirmwareLoadStatus()), outcome);
+  EXPECT_FALSE(camera->IsUpdatingFirmware());
+}
+
+TEST(SimulatedLoad, AResetPropertyRestartsTheDeviceWithTheVersionItHad) {
+  const SimulatedProduct bar({.type = ProductType::Qorb9});
+  const EventRecorder<device::connection::Event> connection(bar->Events().connection);
+  const EventRecorder<LoadEvent> load(bar->Events().load);
+
+  EXPECT_TRUE(Set(*bar, "devadmin_reset", {0})->Ok());
+  ASSERT_TRUE(HasReconnected(connection));
+  EXPECT_EQ(Describe(load.Events().back()), "100 complete");
+  EXPECT_EQ(bar->GetFirmwareVersion(), "9.9.9");
+  EXPECT_FALSE(bar->IsResetting());
+  EXPECT_TRUE(Get(*bar, "speaker_bass_level")->Ok());
+}
+
+TEST(SimulatedLoad, AResetOrALoadThatIsRefusedLeavesTheRunningLoadAlone) {
+  const SimulatedProduct bar({.type = ProductType::Qorb7});
+  const EventRecorder<LoadEvent> published(bar->Events().load);
+  EventRecorder<LoadEvent> own;
+  utilities::Job load = bar->PrepareFirmwareLoad(
+      {.image = utilities::Share(MakePackage()), .listener = [&](const LoadEvent& event) { own.Add(event); }});
+
+  EXPECT_THAT(
+      RunningLoad(*bar, MakePackage(), {}).Events(),
+      ElementsAre(
+          "100 failure: Another firmware update is in progress. Cannot proceed before the previous one completes."));
+  Set(*bar, "devadmin_reset", {0});
+  ASSERT_TRUE(published.WaitForCount(1));
+  EXPECT_EQ(Describe(published.Events().front()),
+            "100 failure: A firmware update is in progress. Device cannot be reset until it completes.");
+  EXPECT_EQ(Get(*bar, "speaker_bass_level")->status, "ErrorFirmwareUpdateInProgress");
+
+  load();
+  EXPECT_EQ(std::ranges::count_if(own.Events(), device::firmware::IsFinal), 1);
+  EXPECT_EQ(Describe(own.Events().back()), "100 complete");
+}
+
+TEST(SimulatedLoad, TheUsersMotifOutlastsTwoLoads) {
+  const SimulatedProduct bar({.type = ProductType::Qorb5});
+  const EventRecorder<device::connection::Event> connection(bar->Events().connection);
+  const auto motif = [&] { return Get(*bar, "selected_motif")->text; };
+  const std::string chosen = "DotWithTime";
+  ASSERT_TRUE(Await([&](auto done) { bar->SetPropertyByValueName("selected_motif", chosen, done); })->Ok());
+
+  EXPECT_EQ(RunningLoad(*bar, MakePackage(), {.reset = false}).Outcome(), DeliveredText);
+  EXPECT_EQ(motif(), "Classic");
+  EXPECT_EQ(RunningLoad(*bar, MakePackage(), {}).Outcome(), "100 complete");
+  ASSERT_TRUE(HasReconnected(connection));
+  EXPECT_EQ(motif(), chosen);
+}
+
+TEST(SimulatedLoad, ShutdownPutsARestartingDeviceBackAtOnce) {
+  SimulatedProduct bar({.type = ProductType::Qorb7});
+  std::optional<ScopedClockFactors> realTime;
+  const auto slowDown = bar->Events().load.Subscribe([&](const LoadEvent& event) {
+    if (event.state == "resetting" && !realTime) {
+      realTime.emplace(ClockFactors{.pause = 1});
+    }
+  });
+  const RunningLoad load(*bar, MakePackage(), {});
+  ASSERT_TRUE(Eventually([&] { return !std::filesystem::exists(bar.Path()); }));
+
+  bar.DestroyManager();
+  EXPECT_EQ(load.Outcome(), AbandonedText);
+  EXPECT_EQ(bar.Document()["state"]["firmwareVersion"], "4.5.6");
+  EXPECT_THAT(RunningLoad(*bar, MakePackage(), {}).Outcome(), testing::StartsWith("100 failure: "));
+}
+
+}  // namespace
+}  // namespace zelmar::test
