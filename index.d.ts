@@ -406,7 +406,7 @@ export interface FirmwareLoadEvents {
 export interface WrappedZelmarFirmwareLoad extends EventSource<FirmwareLoadEvents> {}
 export class WrappedZelmarFirmwareLoad {
   private constructor();
-  /** Asks for the load to be given up; an event tells the outcome. Blocks for up to 1.5 s. */
+  /** Asks for the load to be given up; an event tells the outcome. A camera's load, and a bar's copy, go on. */
   cancel(): null;
 }
 

@@ -3,6 +3,7 @@
 #include "addon/AddonInstanceData.h"
 #include "addon/Emitters/WrappedConnectionEmitter.h"
 #include "addon/Emitters/WrappedDeviceStatusEmitter.h"
+#include "addon/Emitters/WrappedFirmwareLoad.h"
 #include "addon/Emitters/WrappedVamMicRMSEmitter.h"
 #include "addon/WrappedDevice.h"
 #include "addon/WrappedDeviceManager.h"
@@ -32,6 +33,7 @@ Napi::Object DefineExports(Napi::Env env, Napi::Object exports) {
   }
   ExportClass<WrappedDeviceManager>(env, exports);
   ExportClass<WrappedDevice>(env, exports);
+  ExportClass<WrappedFirmwareLoad>(env, exports);
   ExportClass<WrappedConnectionEmitter>(env, exports);
   ExportClass<WrappedDeviceStatusEmitter>(env, exports);
   ExportClass<WrappedVamMicRMSEmitter>(env, exports);

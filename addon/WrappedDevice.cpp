@@ -4,6 +4,7 @@
 #include "addon/Emitters/WrappedDeviceStatusEmitter.h"
 #include "addon/Emitters/WrappedVamMicRMSEmitter.h"
 #include "addon/Methods/DescriptionMethods.h"
+#include "addon/Methods/FirmwareMethods.h"
 #include "addon/Methods/MaintenanceMethods.h"
 #include "addon/Methods/PropertyMethods.h"
 #include "addon/Methods/RegistrationMethods.h"
@@ -35,6 +36,7 @@ Napi::Function WrappedDevice::Init(Napi::Env env) {
           InstanceMethod<&Self::WithHandle<SetStr>>("setStr"),
           InstanceMethod<&Self::WithHandle<ReadIotRegistration>>("readIotRegistration"),
           InstanceMethod<&Self::WithHandle<WriteIotRegistration>>("writeIotRegistration"),
+          InstanceMethod<&Self::WithHandle<LoadFirmware>>("loadFirmware"),
           InstanceMethod<&Self::WithDevice<PowerCycle>>("powerCycle"),
           InstanceMethod<&Self::WithDevice<GetSystemUsbSpeed>>("getSystemUsbSpeed"),
           InstanceMethod<&Self::WithHandle<SetSystemUsbSpeed>>("setSystemUsbSpeed"),

@@ -17,10 +17,10 @@ const classes = {
   WrappedZelmarDevice: words(`
     getFirmwareBuildType isUpdatingFirmware getFirmwareVersion isConnected connection status getDeviceId getDeviceType
     getHardware getGenericCameraInfo getCommands hasCommand get getFirmwareVersionEmmc getVoiceLiftBarPosition set
-    setStr
-    readIotRegistration writeIotRegistration
+    setStr readIotRegistration writeIotRegistration loadFirmware
     powerCycle getSystemUsbSpeed setSystemUsbSpeed resetAudioSettings postConfigResetSettingsCleanUp
     voiceAmpMicRmsMonitor isUsbConnected isSubwooferConnected`),
+  WrappedZelmarFirmwareLoad: ['cancel'],
   WrappedZelmarConnectionEmitter: [],
   WrappedZelmarDeviceStatusEmitter: [],
   WrappedZelmarVamMicRMSEmitter: ['cancel'],
@@ -28,6 +28,8 @@ const classes = {
 
 const refusals = {
   WrappedZelmarDevice: 'zelmar::Device can only be constructed by native code.',
+  WrappedZelmarFirmwareLoad:
+    'ZelmarFirmwareLoad can only be constructed by native code using a device handle, a Buffer, and two booleans.',
   WrappedZelmarConnectionEmitter: 'ZelmarConnectionEmitter can only be constructed by native code.',
   WrappedZelmarDeviceStatusEmitter: 'WrappedDeviceStatusEmitter can only be constructed by native code.',
   WrappedZelmarVamMicRMSEmitter: 'WrappedVamMicRMSEmitter can only be constructed by native code.',
