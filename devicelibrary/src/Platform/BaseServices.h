@@ -12,7 +12,7 @@ void InstallBackEnd() {
   Service<Interface>::Install(*backEnd);
 }
 
-// The clock, standard output and the link settings, for which the standard library serves on every system.
+// The clock, standard output, the link settings and the audio library, which are the same on every system.
 void InstallPortableServices();
 
 // Debugger output, local time, GUID creation and COM start-up. Each system has its own definition.

@@ -6,6 +6,7 @@
 #include "BuildSettings.h"
 #include "Platform/Clock.h"
 #include "Platform/LinkSettings.h"
+#include "Platform/Miniaudio.h"
 #include "Platform/StandardOutput.h"
 
 namespace zelmar::platform {
@@ -47,6 +48,7 @@ void InstallPortableServices() {
   InstallBackEnd<Clock, SystemClock>();
   InstallBackEnd<StandardOutput, SystemStandardOutput>();
   InstallBackEnd<LinkSettingsSource, BuildLinkSettings>();
+  InstallBackEnd<AudioLibrary, Miniaudio>();
 }
 
 }  // namespace zelmar::platform

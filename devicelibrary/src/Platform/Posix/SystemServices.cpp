@@ -1,4 +1,5 @@
 #include "Platform/BaseServices.h"
+#include "Platform/Posix/PosixMediaSystem.h"
 #include "Platform/Posix/PosixUsb.h"
 #include "Platform/Service.h"
 #include "Platform/Sockets.h"
@@ -11,6 +12,7 @@ bool InstallAll() {
   InstallBaseServices();
   Service<Sockets>::Install(SystemSockets());
   InstallBackEnd<Usb, PosixUsb>();
+  InstallBackEnd<MediaSystem, PosixMediaSystem>();
   return true;
 }
 

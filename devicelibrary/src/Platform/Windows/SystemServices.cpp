@@ -1,6 +1,7 @@
 #include "Platform/BaseServices.h"
 #include "Platform/Service.h"
 #include "Platform/Sockets.h"
+#include "Platform/Windows/Audio/WindowsMediaSystem.h"
 #include "Platform/Windows/Usb/WindowsUsb.h"
 
 namespace zelmar::platform {
@@ -11,6 +12,7 @@ bool InstallAll() {
   InstallBaseServices();
   Service<Sockets>::Install(SystemSockets());
   InstallBackEnd<Usb, WindowsUsb>();
+  InstallBackEnd<MediaSystem, WindowsMediaSystem>();
   return true;
 }
 

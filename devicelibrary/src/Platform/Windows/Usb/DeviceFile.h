@@ -4,31 +4,14 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "Platform/Clock.h"
 #include "Platform/Result.h"
+#include "Platform/Windows/SystemCalls.h"
 
 namespace zelmar::platform {
-
-template <auto Release>
-struct Releaser {
-  void operator()(auto* handle) const { Release(handle); }
-};
-
-// Owns a system handle, and passes it to `Release` unless it is null.
-template <typename Handle, auto Release>
-using Owned = std::unique_ptr<std::remove_pointer_t<Handle>, Releaser<Release>>;
-
-using OwnedHandle = Owned<HANDLE, CloseHandle>;
-
-// Call it before anything else can change the thread's last error.
-inline Failure LastFailure(std::string_view call) { return {call, GetLastError()}; }
-
-inline Result<> Outcome(bool succeeded, std::string_view call) { return succeeded ? Result<>() : LastFailure(call); }
 
 Result<OwnedHandle> OpenDeviceFile(const std::wstring& path, DWORD access, DWORD sharing, DWORD flags);
 

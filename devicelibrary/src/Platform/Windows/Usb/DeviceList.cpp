@@ -9,20 +9,14 @@
 #include <array>
 #include <bit>
 
-#include "Platform/Windows/Usb/DeviceFile.h"
+#include "Platform/Windows/DeviceSet.h"
 #include "Platform/Windows/Usb/WindowsUsb.h"
 
 namespace zelmar::platform {
 namespace {
 
-using DeviceSet = Owned<HDEVINFO, SetupDiDestroyDeviceInfoList>;
-
-// A set that fails at every index never reports its end.
-constexpr unsigned MaxEnumerationFailures = 64;
-
 DeviceSet OpenDeviceSet(const GUID& deviceClass, DWORD flags) {
-  HDEVINFO set = SetupDiGetClassDevsW(&deviceClass, nullptr, nullptr, DIGCF_PRESENT | flags);
-  return DeviceSet(set == INVALID_HANDLE_VALUE ? nullptr : set);
+  return AdoptDeviceSet(SetupDiGetClassDevsW(&deviceClass, nullptr, nullptr, DIGCF_PRESENT | flags));
 }
 
 bool ReadProperty(HDEVINFO set, SP_DEVINFO_DATA& device, const DEVPROPKEY& key, void* value, DWORD size) {
@@ -87,15 +81,8 @@ std::vector<Result<DeviceInterface>> WindowsUsb::ListInterfaces(const Guid& inte
 std::vector<DeviceEntry> WindowsUsb::ListDevices(const Guid& setupClass) {
   const DeviceSet set = OpenDeviceSet(std::bit_cast<GUID>(setupClass), 0);
   std::vector<DeviceEntry> devices;
-  for (DWORD index = 0, failures = 0; set && failures < MaxEnumerationFailures; ++index) {
-    SP_DEVINFO_DATA device{.cbSize = sizeof(SP_DEVINFO_DATA)};
-    if (SetupDiEnumDeviceInfo(set.get(), index, &device)) {
-      devices.push_back(ReadDevice(set.get(), device));
-    } else if (GetLastError() == ERROR_NO_MORE_ITEMS) {
-      break;
-    } else {
-      ++failures;
-    }
+  for (SP_DEVINFO_DATA& device : DevicesOf(set)) {
+    devices.push_back(ReadDevice(set.get(), device));
   }
   return devices;
 }

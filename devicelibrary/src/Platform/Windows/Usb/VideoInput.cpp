@@ -46,7 +46,7 @@ void** Receive(ComPtr<Interface>& pointer) {
 // `value` if the call gave S_OK.
 template <typename T = std::monostate>
 Result<T> Checked(HRESULT status, std::string_view call, T value = {}) {
-  return status == S_OK ? Result<T>(value) : Failure{call, static_cast<std::uint32_t>(status)};
+  return status == S_OK ? Result<T>(value) : ComFailure(call, status);
 }
 
 // IAMCameraControl and IAMVideoProcAmp have the same members.
