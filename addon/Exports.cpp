@@ -4,6 +4,8 @@
 #include "addon/Emitters/WrappedConnectionEmitter.h"
 #include "addon/Emitters/WrappedDeviceStatusEmitter.h"
 #include "addon/Emitters/WrappedFirmwareLoad.h"
+#include "addon/Emitters/WrappedFastCalibrate.h"
+#include "addon/Emitters/WrappedTestTonePlayback.h"
 #include "addon/Emitters/WrappedVamMicRMSEmitter.h"
 #include "addon/WrappedDevice.h"
 #include "addon/WrappedDeviceManager.h"
@@ -36,6 +38,8 @@ Napi::Object DefineExports(Napi::Env env, Napi::Object exports) {
   ExportClass<WrappedFirmwareLoad>(env, exports);
   ExportClass<WrappedConnectionEmitter>(env, exports);
   ExportClass<WrappedDeviceStatusEmitter>(env, exports);
+  ExportClass<WrappedTestTonePlayback>(env, exports);
+  ExportClass<WrappedFastCalibrate>(env, exports);
   ExportClass<WrappedVamMicRMSEmitter>(env, exports);
   exports.Set("setVexaWallMountGrossResolver", Napi::Function::New<SetVexaWallMountGrossResolver>(env));
   return exports;

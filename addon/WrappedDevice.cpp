@@ -3,6 +3,7 @@
 #include "addon/Emitters/WrappedConnectionEmitter.h"
 #include "addon/Emitters/WrappedDeviceStatusEmitter.h"
 #include "addon/Emitters/WrappedVamMicRMSEmitter.h"
+#include "addon/Methods/AudioMethods.h"
 #include "addon/Methods/DescriptionMethods.h"
 #include "addon/Methods/FirmwareMethods.h"
 #include "addon/Methods/MaintenanceMethods.h"
@@ -37,6 +38,10 @@ Napi::Function WrappedDevice::Init(Napi::Env env) {
           InstanceMethod<&Self::WithHandle<ReadIotRegistration>>("readIotRegistration"),
           InstanceMethod<&Self::WithHandle<WriteIotRegistration>>("writeIotRegistration"),
           InstanceMethod<&Self::WithHandle<LoadFirmware>>("loadFirmware"),
+          InstanceMethod<&Self::WithHandle<PlayTestTone>>("playTestTone"),
+          InstanceMethod<&Self::WithHandle<FastCalibrate>>("fastCalibrate"),
+          InstanceMethod<&Self::WithHandle<FastCalibrateWithStatus>>("fastCalibrateWithStatus"),
+          InstanceMethod<&Self::WithDevice<Ask<&Device::IsDefaultAudioDevice>>>("isDefaultAudioDevice"),
           InstanceMethod<&Self::WithDevice<PowerCycle>>("powerCycle"),
           InstanceMethod<&Self::WithDevice<GetSystemUsbSpeed>>("getSystemUsbSpeed"),
           InstanceMethod<&Self::WithHandle<SetSystemUsbSpeed>>("setSystemUsbSpeed"),

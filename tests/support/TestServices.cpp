@@ -2,6 +2,7 @@
 
 #include "Platform/Service.h"
 #include "support/ExactBinding.h"
+#include "support/FakeSoundSystem.h"
 #include "support/OutputCapture.h"
 #include "support/ShortenedClock.h"
 #include "support/TestLinkSettings.h"
@@ -16,6 +17,7 @@ bool InstallAll() {
   InstallCapturableOutput();
   InstallExactBinding();
   InstallLoopbackLinkSettings();
+  InstallFakeSoundServices();
   platform::Service<platform::Usb>::Install(FakeUsbService());
   return true;
 }

@@ -23,6 +23,8 @@
 #include "Platform/LinkSettings.h"
 #include "Utilities/Job.h"
 
+struct ma_device;
+
 namespace zelmar {
 
 namespace device {
@@ -33,6 +35,10 @@ class PushEventReader;
 class SettingsReset;
 class StatusMonitor;
 }  // namespace device
+
+namespace device::audio {
+class AudioOperations;
+}  // namespace device::audio
 
 namespace device::file {
 class FileAccess;
@@ -124,6 +130,21 @@ class Device {
   void CancelFirmwareLoad();
   device::firmware::LoadEvent GetFirmwareLoadStatus() const;
 
+  // Audio. The tone and the calibration return at once, and only one of them runs at a time. Each ends with one final
+  // playback event and then answers, on the audio queue unless it was refused. The callback may be empty.
+
+  void PlayTestTone(const ResponseCallback& callback);
+  void StartTestTone() { PlayTestTone(nullptr); }
+  void StopTestTone();
+  void FastCalibrate(const ResponseCallback& callback);
+  bool IsAudioEventUnderway() const;
+
+  // Whether the host both plays and records through this device by default.
+  bool IsDefaultAudioDevice() const;
+
+  // A data callback that fills a playback device's buffer with the device's own audio: see FrameStreaming.h.
+  void StreamAudioFrames(ma_device* playback, void* output, const void* input, std::uint32_t frameCount);
+
   // The manager's operations: one at a time, except that BeginShutdown may come at any moment.
 
   // Whether a connection identified by `id` belongs to this device.
@@ -179,6 +200,7 @@ class Device {
   // Each feature is a member declared here, and an entry of the list that follows.
   const std::unique_ptr<device::file::FileAccess> files_;
   const std::unique_ptr<device::firmware::FirmwareUpdater> firmware_;
+  const std::unique_ptr<device::audio::AudioOperations> audio_;
   const std::vector<device::Feature*> features_;
 
   const std::unique_ptr<device::HardwareInventory> inventory_;

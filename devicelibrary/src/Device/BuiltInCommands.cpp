@@ -1,5 +1,6 @@
 #include "Device/BuiltInCommands.h"
 
+#include "Device/Audio/StreamCommands.h"
 #include "Device/Camera/Properties.h"
 #include "Device/Configuration/Properties.h"
 #include "Device/File/Commands.h"
@@ -15,6 +16,7 @@ command::CommandRegistry RegisterAll() {
   camera::RegisterCommands(registry);
   file::RegisterCommands(registry);
   file::RegisterUcpCommands(registry);
+  audio::RegisterCommands(registry);
   return registry;
 }
 

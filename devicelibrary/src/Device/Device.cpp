@@ -3,6 +3,8 @@
 #include <chrono>
 #include <utility>
 
+#include "Device/Audio/AudioOperations.h"
+#include "Device/Audio/FrameStreaming.h"
 #include "Device/BuiltInCommands.h"
 #include "Device/Description.h"
 #include "Device/File/FileAccess.h"
@@ -40,7 +42,8 @@ Device::Device(std::wstring id, std::uint16_t pushEventPort)
                                                         session_)),
       firmware_(std::make_unique<device::firmware::FirmwareUpdater>(
           device::BuiltInCommands(), state_, update_, connections_, session_, events_, tasks_, files_->Agent())),
-      features_{files_.get(), firmware_.get()},
+      audio_(std::make_unique<device::audio::AudioOperations>(state_, connections_, session_, events_, tasks_)),
+      features_{files_.get(), firmware_.get(), audio_.get()},
       inventory_(std::make_unique<device::HardwareInventory>(state_, update_, connections_, session_, events_)),
       settingsReset_(std::make_unique<device::SettingsReset>(state_, session_, tasks_)),
       properties_(std::make_unique<device::PropertyAccess>(state_, update_, connections_, session_, events_, tasks_,
@@ -152,6 +155,20 @@ void Device::LoadFirmware(device::firmware::LoadRequest request) { PrepareFirmwa
 void Device::CancelFirmwareLoad() { firmware_->CancelFirmwareLoad(); }
 
 device::firmware::LoadEvent Device::GetFirmwareLoadStatus() const { return firmware_->GetFirmwareLoadStatus(); }
+
+void Device::PlayTestTone(const ResponseCallback& callback) { audio_->PlayTestTone(callback); }
+
+void Device::StopTestTone() { audio_->StopTestTone(); }
+
+void Device::FastCalibrate(const ResponseCallback& callback) { audio_->FastCalibrate(callback); }
+
+bool Device::IsAudioEventUnderway() const { return audio_->IsAudioEventUnderway(); }
+
+bool Device::IsDefaultAudioDevice() const { return audio_->IsDefaultAudioDevice(); }
+
+void Device::StreamAudioFrames(ma_device* playback, void* output, const void* /*input*/, std::uint32_t frameCount) {
+  device::audio::StreamAudioFrames(*playback, output, frameCount, [this](int count) { return properties_->GetAudioFrames(count); });
+}
 
 bool Device::AnswersTo(const std::wstring& id) const { return id == state_.Id() || (!id.empty() && id == udpName_); }
 

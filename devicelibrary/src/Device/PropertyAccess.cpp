@@ -66,12 +66,21 @@ PropertyAccess::PropertyAccess(DeviceState& state, const FirmwareUpdateState& up
       settingsReset_(settingsReset),
       resetter_(resetter) {}
 
-ResponsePtr PropertyAccess::Get(const std::string& name, const Values& values) const {
+ResponsePtr PropertyAccess::CheckReadable() const {
   if (update_.IsRunning()) {
     return MakeUpdateRunningResponse();
   }
-  if (connections_.IsEmpty()) {
-    return MakeNoConnectionResponse();
+  return connections_.IsEmpty() ? MakeNoConnectionResponse() : nullptr;
+}
+
+ResponsePtr PropertyAccess::GetAudioFrames(int count) const {
+  const ResponsePtr refusal = CheckReadable();
+  return refusal != nullptr ? refusal : session_.Request("audio_stream_frames", {count});
+}
+
+ResponsePtr PropertyAccess::Get(const std::string& name, const Values& values) const {
+  if (ResponsePtr refusal = CheckReadable()) {
+    return refusal;
   }
   if (Contains(name, "audio_stream")) {
     return MakeResponse("ErrorUnsupportedCommand", "An audio stream cannot be read as a property.", "Command: " + name);

@@ -29,12 +29,18 @@ class PropertyAccess {
   command::ResponsePtr Get(const std::string& name, const Values& values) const;
   command::ResponsePtr GetByValueName(const std::string& name, const std::string& valueText) const;
 
+  // The one part of an audio stream that can be read here, and not through Get.
+  command::ResponsePtr GetAudioFrames(int count) const;
+
   // These answer through a callback because some writes have more to do once the caller has its response.
   void Set(const std::string& name, const Values& values, const command::ResponseCallback& callback);
   void SetByValueName(const std::string& name, const std::string& valueText, const command::ResponseCallback& callback);
   void SetString(const std::string& name, const std::string& text, const command::ResponseCallback& callback);
 
  private:
+  // Null unless the state of the device forbids a read.
+  command::ResponsePtr CheckReadable() const;
+
   command::ResponsePtr Write(const std::string& name, const Values& values);
   void FollowUpWrite(const std::string& name);
 

@@ -87,7 +87,7 @@ Outcome FastCalibration::FollowHub() {
   return Failed("Fast calibration did not complete before timing out.");
 }
 
-// A calibration switches the bar's dynamic boost off, so the setting is written back afterwards.
+// The bar tells of its calibration in its status. Its dynamic boost, if that was on, is switched on again afterwards.
 Outcome FastCalibration::FollowBar() {
   const ResponsePtr boost = session_.Request(BoostProperty);
   if (const ResponsePtr start = session_.Request(CalibrationProperty, {1}); WasNeverSent(*start)) {

@@ -1,0 +1,46 @@
+#include "addon/Methods/AudioMethods.h"
+
+#include <chrono>
+
+#include "Platform/Clock.h"
+#include "addon/Emitters/WrappedFastCalibrate.h"
+#include "addon/Emitters/WrappedTestTonePlayback.h"
+#include "addon/PromiseWorker.h"
+
+namespace zelmar::addon::methods {
+namespace {
+
+using device::command::Response;
+using device::command::ResponsePtr;
+
+constexpr std::chrono::milliseconds PauseAfterCalibration{1500};
+
+ResponsePtr Calibrate(Device& device) {
+  ResponsePtr response = Await(device, &Device::FastCalibrate);
+  // An application that is closing down is not kept waiting.
+  if (response->status != "ErrorNoActiveConnection") {
+    platform::Sleep(PauseAfterCalibration);
+  }
+  return response;
+}
+
+Settlement SettleCalibration(Napi::Env env, const Response& response) {
+  return response.Ok() ? Resolve(env.Null())
+                       : RejectWithError(env, "FastCalibrate failed.", response, response.message);
+}
+
+}  // namespace
+
+Napi::Value PlayTestTone(const Napi::CallbackInfo& info, DeviceHandle& handle) {
+  return handle.NewInstance<WrappedTestTonePlayback>(info.Env()).Value();
+}
+
+Napi::Value FastCalibrate(const Napi::CallbackInfo& info, DeviceHandle& handle) {
+  return QueueWork(info.Env(), handle, Calibrate, SettleCalibration);
+}
+
+Napi::Value FastCalibrateWithStatus(const Napi::CallbackInfo& info, DeviceHandle& handle) {
+  return handle.NewInstance<WrappedFastCalibrate>(info.Env()).Value();
+}
+
+}  // namespace zelmar::addon::methods
