@@ -18,11 +18,14 @@ const classes = {
     getFirmwareBuildType isUpdatingFirmware getFirmwareVersion isConnected connection status getDeviceId getDeviceType
     getHardware getGenericCameraInfo getCommands hasCommand get getFirmwareVersionEmmc getVoiceLiftBarPosition set
     setStr readIotRegistration writeIotRegistration loadFirmware
+    playTestTone fastCalibrate fastCalibrateWithStatus isDefaultAudioDevice
     powerCycle getSystemUsbSpeed setSystemUsbSpeed resetAudioSettings postConfigResetSettingsCleanUp
     voiceAmpMicRmsMonitor isUsbConnected isSubwooferConnected`),
   WrappedZelmarFirmwareLoad: ['cancel'],
   WrappedZelmarConnectionEmitter: [],
   WrappedZelmarDeviceStatusEmitter: [],
+  WrappedZelmarTestTonePlayback: ['cancel'],
+  WrappedZelmarFastCalibrate: [],
   WrappedZelmarVamMicRMSEmitter: ['cancel'],
 };
 
@@ -32,6 +35,8 @@ const refusals = {
     'ZelmarFirmwareLoad can only be constructed by native code using a device handle, a Buffer, and two booleans.',
   WrappedZelmarConnectionEmitter: 'ZelmarConnectionEmitter can only be constructed by native code.',
   WrappedZelmarDeviceStatusEmitter: 'WrappedDeviceStatusEmitter can only be constructed by native code.',
+  WrappedZelmarTestTonePlayback: 'TestTonePlayback can only be constructed by native code using a device handle.',
+  WrappedZelmarFastCalibrate: 'FastCalibrate can only be constructed by native code using a device handle.',
   WrappedZelmarVamMicRMSEmitter: 'WrappedVamMicRMSEmitter can only be constructed by native code.',
 };
 

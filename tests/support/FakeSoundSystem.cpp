@@ -28,17 +28,17 @@ struct Machine {
   std::vector<std::string> changes;
 };
 
-// Holds the one lock, which also guards the records, until the end of its scope or expression.
+const Immortal<std::mutex> MachineMutex;  // Also guards the records.
+const Immortal<Machine> TheMachine;
+
+// Gives access to the machine until the end of its scope or expression.
 class Locked {
  public:
-  Machine& operator*() const { return *machine; }
-  Machine* operator->() const { return &*machine; }
+  Machine& operator*() const { return *TheMachine; }
+  Machine* operator->() const { return &*TheMachine; }
 
  private:
-  static inline const Immortal<std::mutex> mutex;
-  static inline const Immortal<Machine> machine;
-
-  const std::lock_guard<std::mutex> lock_{*mutex};
+  const std::lock_guard<std::mutex> lock_{*MachineMutex};
 };
 
 constexpr Failure Injected{"injected", FakeSoundSystem::InjectedError};

@@ -167,7 +167,8 @@ bool Device::IsAudioEventUnderway() const { return audio_->IsAudioEventUnderway(
 bool Device::IsDefaultAudioDevice() const { return audio_->IsDefaultAudioDevice(); }
 
 void Device::StreamAudioFrames(ma_device* playback, void* output, const void* /*input*/, std::uint32_t frameCount) {
-  device::audio::StreamAudioFrames(*playback, output, frameCount, [this](int count) { return properties_->GetAudioFrames(count); });
+  device::audio::StreamAudioFrames(*playback, output, frameCount,
+                                   [this](int count) { return properties_->GetAudioFrames(count); });
 }
 
 bool Device::AnswersTo(const std::wstring& id) const { return id == state_.Id() || (!id.empty() && id == udpName_); }

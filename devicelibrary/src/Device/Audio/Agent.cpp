@@ -10,6 +10,7 @@
 #include "Device/Audio/MediaDevnodeCleanup.h"
 #include "Device/Audio/PlaybackPhase.h"
 #include "Device/Audio/TestClip.h"
+#include "Platform/Service.h"
 #include "Utilities/Logging/TraceAgent.h"
 
 namespace zelmar::device::audio {

@@ -56,8 +56,9 @@ Outcome PlayTone(Agent& agent, ProductType product) {
 // Nothing for a device that is not on USB.
 std::optional<EndpointKey> EndpointKeyOf(const ConnectionSet& connections) {
   const auto facade = connections.Find(ConnectionType::Usb);
-  const auto usb =
-      facade != nullptr ? std::dynamic_pointer_cast<network::physical::UsbConnection>(facade->GetConnection()) : nullptr;
+  const auto usb = facade != nullptr
+                       ? std::dynamic_pointer_cast<network::physical::UsbConnection>(facade->GetConnection())
+                       : nullptr;
   return usb != nullptr ? std::optional(EndpointKey{usb->GetContainerId()}) : std::nullopt;
 }
 
@@ -97,7 +98,8 @@ bool AudioOperations::IsAudioEventUnderway() const {
 }
 
 bool AudioOperations::IsDefaultAudioDevice() const {
-  if (const auto file = std::dynamic_pointer_cast<protocol::connection::File>(connections_.Find(ConnectionType::File))) {
+  if (const auto file =
+          std::dynamic_pointer_cast<protocol::connection::File>(connections_.Find(ConnectionType::File))) {
     return file->IsDefaultDevice();
   }
   if (connections_.Find(ConnectionType::Spi) != nullptr) {

@@ -135,8 +135,9 @@ bool FastCalibration::IsBarCalibrating() const {
 bool FastCalibration::AwaitNextCycle() const { return tasks_.Pause(CyclePeriod); }
 
 void FastCalibration::PublishProgress(unsigned cycle, unsigned cycles) {
-  events_.playback.Publish(
-      {.percent = 100 * cycle / cycles, .phase = phase::FastCalibrate, .message = "Fast calibrate operation underway."});
+  events_.playback.Publish({.percent = 100 * cycle / cycles,
+                            .phase = phase::FastCalibrate,
+                            .message = "Fast calibrate operation underway."});
 }
 
 }  // namespace zelmar::device::audio

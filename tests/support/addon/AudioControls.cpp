@@ -1,0 +1,57 @@
+#include <memory>
+#include <optional>
+
+#include "Device/Audio/TestClip.h"
+#include "Platform/Immortal.h"
+#include "addon/JsValues.h"
+#include "support/FakeSoundSystem.h"
+#include "support/ShortenedClock.h"
+#include "support/Usb/FakeAudioBar.h"
+#include "support/addon/Control.h"
+#include "support/addon/UsbControls.h"
+
+namespace zelmar::test {
+namespace {
+
+FakeSoundSystem& Sound() {
+  static const platform::Immortal<FakeSoundSystem> sound;
+  return *sound;
+}
+
+// playbacks(): {samples, open} of each playback device since the first call.
+Napi::Value Playbacks(const Napi::CallbackInfo& info) {
+  const Napi::Env env = info.Env();
+  return addon::MakeArray(env, Sound().Playbacks(), [env](const PlaybackRecord& record) {
+    const Napi::Object playback = Napi::Object::New(env);
+    playback.Set("samples", Napi::Buffer<std::uint8_t>::Copy(env, record.samples.data(), record.samples.size()));
+    playback.Set("open", record.open);
+    return playback;
+  });
+}
+
+Napi::Value TestClip(const Napi::CallbackInfo& info) {
+  const utilities::ByteView clip = device::audio::TestClip();
+  return Napi::Buffer<std::uint8_t>::Copy(info.Env(), clip.data(), clip.size());
+}
+
+// plugBarWithoutEndpoint(): a QORB5 on USB, of which the sound system knows nothing.
+Napi::Value PlugBarWithoutEndpoint(const Napi::CallbackInfo& info) {
+  return PlugUsbDevice(info.Env(), std::make_shared<FakeAudioBar>()->UsbDevice());
+}
+
+// setPauseFactor(factor?): what the pauses that begin from now on are multiplied by. Without one, the usual.
+void SetPauseFactor(const Napi::CallbackInfo& info) {
+  static const platform::Immortal<std::optional<ScopedClockFactors>> factors;
+  factors->reset();
+  if (info[0].IsNumber()) {
+    factors->emplace(ClockFactors{.pause = info[0].ToNumber().DoubleValue()});
+  }
+}
+
+const Control PlaybacksControl{"playbacks", Playbacks};
+const Control TestClipControl{"testClip", TestClip};
+const Control PlugBarControl{"plugBarWithoutEndpoint", PlugBarWithoutEndpoint};
+const Control SetPauseFactorControl{"setPauseFactor", SetPauseFactor};
+
+}  // namespace
+}  // namespace zelmar::test
