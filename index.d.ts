@@ -104,6 +104,7 @@ export class WrappedZelmarDeviceManager {
   // The following block while they do their work, and resolve with null whether or not it succeeded.
 
   addMockDirectory(path: string): Promise<null> | TypeError | null;
+  /** Its devices leave with the next change among the watched files. */
   removeMockDirectory(path: string): Promise<null> | TypeError | null;
   /** Takes the session, or the path of a JSON file with its three members as strings. */
   addMockServerSession(config: MockServerSession | string): Promise<null> | TypeError | null;

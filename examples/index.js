@@ -11,16 +11,16 @@ const { useEventEmitter } = require('./events');
 
 const zelmar = useEventEmitter(require('..'));
 
-async function discoverSimulatedBar(manager, folder) {
+async function discoverSimulatedBar(manager, file) {
   await manager.generateMockDeviceFile({
     productType: 'qorb5',
     firmwareVersion: '3.1.4',
     firmwareBuildType: 'release',
-    path: path.join(folder, 'bar.json'),
+    path: file,
   });
 
   const listChanged = once(manager, 'device-list-change');
-  await manager.addMockDirectory(folder);
+  await manager.addMockDirectory(path.dirname(file));
   const [devices] = await listChanged;
   return devices[0];
 }
@@ -44,7 +44,8 @@ async function main(manager, folder) {
   // With an options object, only the sources that it names are watched.
   manager.initialize({ shouldMonitorFile: true });
 
-  const device = await discoverSimulatedBar(manager, folder);
+  const file = path.join(folder, 'bar.json');
+  const device = await discoverSimulatedBar(manager, file);
   describe(device);
 
   await change(device, 'speaker_bass_level', 70);
@@ -52,7 +53,7 @@ async function main(manager, folder) {
   await device.set('speaker_bass_level', 101).catch((error) => console.log(`Refused: ${error.details}`));
 
   const disconnected = once(device.connection(), 'disconnected');
-  await manager.removeMockDirectory(folder);
+  fs.rmSync(file); // Unplugs it.
   const [id] = await disconnected;
   console.log(`Event: disconnected ${id}`);
 }

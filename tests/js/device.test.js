@@ -277,6 +277,8 @@ test("the device's events arrive in order although every listener throws", async
     device.status().on(name, assert.fail);
   }
 
+  await device.get('device_status'); // The first read saves the default, which could overwrite a report.
+
   // This is a change only if the device has already seen a status, so its events are not counted on.
   report({ ...SUBWOOFER, ...USB });
   await eventually(() => device.isUsbConnected());

@@ -5,7 +5,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 
-const { loadTestModule, startDevices, useEventEmitter } = require('./support');
+const { eventually, loadTestModule, startDevices, useEventEmitter } = require('./support');
 
 const zelmar = useEventEmitter(loadTestModule());
 
@@ -22,6 +22,7 @@ test('without options the manager watches every source', async (t) => {
   manager.initialize();
   await manager.addMockDirectory(folder);
 
+  await eventually(() => manager.getDevices().length === 2);
   assert.deepEqual(
     manager.getDevices().map((device) => device.getDeviceType()),
     ['visk8', 'qorb5'],

@@ -27,7 +27,10 @@ describe('the process survives', { concurrency: 4 }, () => {
       const { loadModule, startDevices } = require('./support');
       for (const listen of [
         ({ device }, listener) => device.voiceAmpMicRmsMonitor().on('data', listener),
-        ({ manager, folder }, listener) => manager.on('device-list-change', listener).removeMockDirectory(folder),
+        ({ manager, files }, listener) => {
+          manager.on('device-list-change', listener);
+          require('node:fs').rmSync(files[0], { recursive: true, maxRetries: 10 });
+        },
       ]) {
         const started = await startDevices(null, { zelmar: loadModule(), simulated: ['qorb9'] });
         await new Promise((resolve) =>

@@ -13,6 +13,12 @@ test("the package is the module's own exports", { skip: !ships }, () => {
   assert.equal(require(root), loadModule());
 });
 
+test('the example drives a simulated bar and ends by itself', { skip: !ships }, async () => {
+  const { stdout } = await runScenario(() => require('../../examples'));
+
+  assert.match(stdout, /^Found qorb5 (\w+)$[^]*-> { number: 70 }$[^]*^Event: disconnected \1$/m);
+});
+
 test('a package that is not built says which command builds it', (t) => {
   const index = path.join(temporaryFolder(t), 'index.js');
   fs.copyFileSync(path.join(root, 'index.js'), index);

@@ -42,21 +42,24 @@ test('devices are found, keep their objects, and every change of the list is tol
   assert.equal(manager.getDevices()[0], device);
 });
 
-test('only an option that is true turns its source on', async (t) => {
-  const folder = temporaryFolder(t);
-  const manager = new zelmar.WrappedZelmarDeviceManager();
-  await manager.generateMockDeviceFile({ ...bar, path: path.join(folder, 'bar.json') });
+test('the devices of a directory that is no longer watched leave with the next change', async (t) => {
+  const { manager, device, folder } = await startDevices(t, { zelmar, simulated: ['qorb5'] });
 
-  for (const [options, count] of [
-    [{}, 0],
-    [{ shouldMonitorFile: 1 }, 0],
-    [{ shouldMonitorFile: true }, 1],
-  ]) {
+  assert.equal(await manager.removeMockDirectory(folder), null);
+  await manager.addMockDirectory(temporaryFolder(t));
+
+  await eventually(() => !device.isConnected());
+});
+
+test('only an option that is true turns its source on', async (t) => {
+  const { manager, folder } = await startDevices(t, { zelmar, simulated: ['qorb5'] });
+
+  for (const options of [{}, { shouldMonitorFile: 1 }]) {
+    manager.cleanUp();
     manager.initialize(options);
     await manager.addMockDirectory(folder);
-    const found = manager.getDevices().length;
-    manager.cleanUp();
-    assert.equal(found, count);
+
+    assert.deepEqual(manager.getDevices(), []);
   }
 });
 

@@ -91,7 +91,16 @@ function editDeviceFile(file, edit) {
   const document = JSON.parse(fs.readFileSync(file, 'utf8'));
   edit(document);
   fs.writeFileSync(`${file}.new`, JSON.stringify(document));
-  fs.renameSync(`${file}.new`, file);
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return fs.renameSync(`${file}.new`, file);
+    } catch (error) {
+      // Windows refuses while the device happens to be reading the file.
+      if (attempt === 1000) {
+        throw error;
+      }
+    }
+  }
 }
 
 module.exports = { editDeviceFile, eventually, recordEvents, startDevices, useEventEmitter };
