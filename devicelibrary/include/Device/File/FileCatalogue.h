@@ -19,7 +19,7 @@ FileId ResolveFileId(std::string_view category, std::string_view name);
 // Block-transfer ids have a group in the high byte and an index in the low byte.
 namespace ucp_file {
 
-enum : FileId {
+enum FileIdTable : FileId {
   BootSecboot = 0x0000,
   BootApp1,
   BootApp20,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +44,9 @@ class TransferAgent : public protocol::Invoker {
  public:
   TransferAgent(const command::CommandRegistry& registry, FirmwarePtr firmware);
 
+  // For a device that has started anew: its next block transfer is numbered like a first one.
+  void Restart(FirmwarePtr firmware);
+
   // For other work that must take its turn with the transfers. It may call the agent.
   using Invoker::RunOnWorker;
 
@@ -72,6 +76,7 @@ class TransferAgent : public protocol::Invoker {
   command::ResponsePtr RunOnUniconnect(const std::function<command::ResponsePtr(command::CommandArgs)>& transfer);
 
   UcpCounters counters_;  // The worker's own.
+  std::atomic<bool> restarted_ = false;
 };
 
 }  // namespace zelmar::device::file

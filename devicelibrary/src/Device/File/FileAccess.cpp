@@ -108,7 +108,7 @@ ResponsePtr FileAccess::DeleteFile(const std::string& category, const std::strin
 }
 
 void FileAccess::OnStart(bool /*cleanMedia*/) {
-  agent_.SetFirmware(state_.GetFirmware());
+  agent_.Restart(state_.GetFirmware());
   OnConnectionsChanged();
 }
 

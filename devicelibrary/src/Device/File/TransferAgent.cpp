@@ -20,6 +20,11 @@ TransferAgent::TransferAgent(const command::CommandRegistry& registry, FirmwareP
     : Invoker(registry, std::move(firmware),
               {"uvc", "hid-ucp", "hid", "udp-ucp", "udp", "mock-ucp", "mock", "spi-ucp", "spi", "bulk-ucp", "bulk"}) {}
 
+void TransferAgent::Restart(FirmwarePtr firmware) {
+  SetFirmware(std::move(firmware));
+  restarted_ = true;
+}
+
 ResponsePtr TransferAgent::RunSequence(const FileTarget& target, const TransferWatcher& watcher,
                                        const std::function<void(FileOperations&)>& steps) {
   return RunOnWorker([&] {
@@ -74,6 +79,9 @@ ResponsePtr TransferAgent::RunOnUniconnect(const std::function<ResponsePtr(Comma
     ChannelPtr channel = FindChannel(names::UniConnect);
     if (channel == nullptr) {
       return MakeResponse("ErrorUCPChannelNotFound", "Uniconnect channel not found.");
+    }
+    if (restarted_.exchange(false)) {
+      counters_ = {};
     }
     return transfer(MakeArgs(std::move(channel)));
   });

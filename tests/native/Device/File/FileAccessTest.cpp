@@ -163,6 +163,10 @@ TEST(SimulatedFiles, AChangeThatIsNotSavedIsAFailure) {
   bar.Patch(R"({"state": "no object"})");
   EXPECT_EQ(Write(*bar, KeyPair)->status, "ErrorWrite");
   EXPECT_EQ(Delete(*bar)->status, "ErrorDeleteFile");
+
+  const test::SimulatedProduct whole({.type = ProductType::Qorb9, .patch = R"({"state": {"iotBlock": "kept"}})"});
+  EXPECT_EQ(Write(*whole, "\xFF")->status, "ErrorWrite");
+  EXPECT_EQ(Read(*whole)->text, "kept");
 }
 
 class UsbFiles : public testing::Test {
