@@ -1,10 +1,13 @@
 #include "support/addon/UsbControls.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "Platform/Immortal.h"
 #include "Utilities/Guid.h"
+#include "support/Usb/FakeAudioBar.h"
 #include "support/Usb/FakeCamera.h"
 #include "support/Usb/FakeUsbTree.h"
 #include "support/addon/Control.h"
@@ -26,12 +29,56 @@ Napi::Value PlugCamera(const Napi::CallbackInfo& info) {
   return PlugUsbDevice(info.Env(), std::make_shared<FakeCamera>(options)->UsbDevice());
 }
 
-void Unplug(const Napi::CallbackInfo& info) {
-  Tree().Unplug(utilities::StringToGuid(info[0].ToString().Utf8Value()).value());
+platform::Guid ContainerId(const Napi::Value& text) {
+  return utilities::StringToGuid(text.ToString().Utf8Value()).value();
+}
+
+void Unplug(const Napi::CallbackInfo& info) { Tree().Unplug(ContainerId(info[0])); }
+
+// By the text that `plugBar` returned. Only the main JavaScript thread uses it.
+std::shared_ptr<FakeAudioBar>& Bar(const Napi::Value& id) {
+  static platform::Immortal<std::map<std::string, std::shared_ptr<FakeAudioBar>>> bars;
+  return (*bars)[id.ToString()];
+}
+
+// plugBar({pid, ucp})
+Napi::Value PlugBar(const Napi::CallbackInfo& info) {
+  const auto given = info[0].As<Napi::Object>();
+  const auto bar = std::make_shared<FakeAudioBar>(
+      AudioBarModel{.productId = static_cast<std::uint16_t>(given.Get("pid").ToNumber().Uint32Value()),
+                    .ucp = given.Get("ucp").ToBoolean()});
+  const Napi::Value id = PlugUsbDevice(info.Env(), bar->UsbDevice());
+  Bar(id) = bar;
+  return id;
+}
+
+// barReports(id): a Buffer for every report that the bar has been sent.
+Napi::Value BarReports(const Napi::CallbackInfo& info) {
+  auto reports = Napi::Array::New(info.Env());
+  for (const utilities::Bytes& report : Bar(info[0])->Reports()) {
+    reports.Set(reports.Length(), Napi::Buffer<std::uint8_t>::Copy(info.Env(), report.data(), report.size()));
+  }
+  return reports;
+}
+
+// silenceBar(id, silent)
+void SilenceBar(const Napi::CallbackInfo& info) { Bar(info[0])->SetSilent(info[1].ToBoolean()); }
+
+// unplugBarOnRequest(id, category, function): the bar is gone before it has answered.
+void UnplugBarOnRequest(const Napi::CallbackInfo& info) {
+  const auto byte = [&](std::size_t index) { return static_cast<std::uint8_t>(info[index].ToNumber().Uint32Value()); };
+  Bar(info[0])->OnRequest(byte(1), byte(2), [container = ContainerId(info[0])](const WireRequest&) {
+    Tree().Unplug(container);
+    return std::nullopt;
+  });
 }
 
 const Control PlugCameraControl{"plugCamera", PlugCamera};
 const Control UnplugControl{"unplug", Unplug};
+const Control PlugBarControl{"plugBar", PlugBar};
+const Control BarReportsControl{"barReports", BarReports};
+const Control SilenceBarControl{"silenceBar", SilenceBar};
+const Control UnplugBarOnRequestControl{"unplugBarOnRequest", UnplugBarOnRequest};
 
 }  // namespace
 

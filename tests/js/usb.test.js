@@ -1,0 +1,125 @@
+'use strict';
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+
+const { eventually, loadTestModule, recordEvents, startDevices } = require('./support');
+
+const { controls } = loadTestModule();
+
+const PROPERTY = 'speaker_bass_level';
+const SENDS = 6;
+
+/** The bytes, then their CRC-16/MODBUS. */
+function withCrc(bytes) {
+  let crc = 0xffff;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let bit = 0; bit < 8; bit += 1) {
+      crc = crc & 1 ? (crc >> 1) ^ 0xa001 : crc >> 1;
+    }
+  }
+  return [...bytes, crc >> 8, crc & 0xff];
+}
+
+// A protocol tells where a report has its sequence number and its ids, what the whole request must be, and how
+// silence is reported.
+const configuration = (prefix, destination) => ({
+  sequenceAt: prefix.length + 1,
+  idsAt: prefix.length + 7,
+  silence: /^ErrorVoidReply$/,
+  request: (sequence, ids, payload) => [
+    ...prefix,
+    ...withCrc([1, sequence, 1, destination, payload.length + 5]),
+    ...withCrc([...ids, payload.length ? 0x3d : 0x3f, ...payload]),
+  ],
+});
+
+const ucp = {
+  sequenceAt: 2,
+  idsAt: 9,
+  // A read that times out leaves the report id and zeros, which is an empty frame with sequence number 0.
+  silence: /^ErrorSequenceNumber$/,
+  request: (sequence, ids, payload) => [
+    ...[0xcc, 0, sequence, 0, 0x01, payload.length + 5],
+    ...[1, payload.length ? 0x10 : 0x50, payload.length, ...ids, ...payload],
+  ],
+};
+
+const BARS = [
+  { type: 'dual-qorb', pid: 1, ids: [1, 5], protocol: configuration([0x6a, 0], 2) },
+  { type: 'qorb5', pid: 2, ids: [5, 5], protocol: configuration([0x6a], 5) },
+  { type: 'qorb7s', pid: 3, ids: [8, 5], protocol: ucp },
+];
+
+for (const { type, pid, ids, protocol } of BARS) {
+  const plug = (t) => {
+    const id = controls.plugBar({ pid, ucp: protocol === ucp });
+    t.after(() => controls.unplug(id));
+    return id;
+  };
+
+  const start = async (t) => {
+    const id = plug(t);
+    return { id, ...(await startDevices(t, { monitor: { shouldMonitorUsb: true }, fakes: 1 })) };
+  };
+
+  // The status is polled meanwhile, so other reports come in between and use up sequence numbers.
+  const requestsTo = (id) =>
+    controls.barReports(id).filter((report) => ids.every((byte, index) => report[protocol.idsAt + index] === byte));
+
+  const assertRequests = (id, payloads) => {
+    const reports = requestsTo(id);
+    assert.equal(reports.length, payloads.length);
+    reports.forEach((report, index) => {
+      const expected = Buffer.alloc(64);
+      expected.set(protocol.request(report[protocol.sequenceAt], ids, payloads[index]));
+      assert.equal(report.toString('hex'), expected.toString('hex'));
+    });
+  };
+
+  test(`a set and a get each reach a ${type} as one exact report`, async (t) => {
+    const { id, device } = await start(t);
+    assert.equal(device.getDeviceType(), type);
+    assert.equal(device.getFirmwareVersion(), '3.1.7');
+    assert.equal(device.getSystemUsbSpeed(), 3);
+
+    assert.equal(await device.set(PROPERTY, 42), 'success');
+    assert.deepEqual(await device.get(PROPERTY), { number: 42 });
+
+    assertRequests(id, [[42], []]);
+  });
+
+  test(`a silent ${type} fails a request after the resends, and stays connected`, async (t) => {
+    const { id, device } = await start(t);
+    const events = recordEvents(device.connection());
+
+    controls.silenceBar(id, true);
+    await assert.rejects(device.get(PROPERTY), protocol.silence);
+    assertRequests(id, Array(SENDS).fill([]));
+
+    controls.silenceBar(id, false);
+    assert.equal(await device.set(PROPERTY, 1), 'success');
+    assert.deepEqual(events, []);
+  });
+
+  test(`a ${type} that is unplugged mid-request fails it, leaves once, and can come back`, async (t) => {
+    const { id, manager, device } = await start(t);
+    const deviceId = device.getDeviceId().toUpperCase();
+    const events = recordEvents(device.connection());
+    const lists = recordEvents(manager);
+    const listedLast = (count) => lists.at(-1)?.[1].length === count;
+    controls.unplugBarOnRequest(id, ...ids);
+
+    await assert.rejects(device.set(PROPERTY, 42), { code: 421 });
+    await eventually(() => events.length > 0 && listedLast(0));
+    assert.deepEqual(events, [['disconnected', deviceId]]);
+    assert.equal(device.isConnected(), false);
+    await assert.rejects(device.get(PROPERTY), /^The current device has no active connection/);
+
+    plug(t);
+    await eventually(() => events.length > 1 && listedLast(1));
+    assert.deepEqual(events.slice(1), [['connected', deviceId]]);
+    assert.equal(await device.set(PROPERTY, 42), 'success');
+  });
+}
