@@ -13,6 +13,7 @@ class Com {
   virtual ~Com() = default;
 
   // Joins the multithreaded apartment. While one thread is in it, every thread of the process can use COM.
+  // It fails on a thread that is in another apartment; the other threads can then use COM for good.
   virtual Result<> Initialize() = 0;
 
   // Balances one successful Initialize of the same thread.
@@ -20,7 +21,7 @@ class Com {
 };
 
 // Keeps COM initialised while it lives. If start-up is refused (the thread is in another apartment), or the scope ends
-// on another thread, it leaves COM as it is.
+// on another thread, it undoes nothing.
 class ComScope {
  public:
   ComScope() : mustUninitialize_(Service<Com>::Get().Initialize().Ok()) {}

@@ -53,13 +53,22 @@ class WindowsGuidSource final : public GuidSource {
 class WindowsCom final : public Com {
  public:
   Result<> Initialize() override {
-    if (const HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED); FAILED(result)) {
-      return Failure{"CoInitializeEx", result};
+    const HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (result == RPC_E_CHANGED_MODE) {
+      KeepMultithreadedApartment();
     }
-    return {};
+    return FAILED(result) ? Failure{"CoInitializeEx", result} : Result<>();
   }
 
   void Uninitialize() override { CoUninitialize(); }
+
+ private:
+  // A host with a user interface has put its main thread in a single-threaded apartment. Our own threads still need
+  // the multithreaded one, or they would find no camera and no audio endpoint.
+  static void KeepMultithreadedApartment() {
+    CO_MTA_USAGE_COOKIE neverReturned = nullptr;
+    CoIncrementMTAUsage(&neverReturned);
+  }
 };
 
 }  // namespace
