@@ -18,8 +18,9 @@
 #include "Utilities/Format.h"
 #include "Utilities/Substrings.h"
 #include "Utilities/Text.h"
+#include "support/EventRecorder.h"
 #include "support/Eventually.h"
-#include "support/ShortenedClock.h"
+#include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::platform {
 namespace {
@@ -164,14 +165,17 @@ TEST_F(WindowsUsbTest, EachWatchHearsOfInterfacesThatArriveOrLeaveAndNothingElse
 }
 
 TEST_F(WindowsUsbTest, ADeviceChangeMakesTheMonitorRescan) {
-  const test::PauseRecorder waits;
-  network::physical::WindowsUsbConnectionMonitor monitor({});
+  test::FakeUsbTree tree;
+  tree.Plug({.productId = 2});
+  network::physical::WindowsUsbConnectionMonitor monitor({{network::physical::MakerVendorId, 2}});
+  test::EventRecorder<network::physical::ConnectionState> events(monitor);
   monitor.Start();
-  const std::size_t before = waits.Count(500ms);
+  // The window stays the real one, but a scan now has something to find.
+  Service<Usb>::Install(test::FakeUsbService());
 
   SendDeviceChange(AwaitListenerWindow(), DBT_DEVICEARRIVAL);
 
-  EXPECT_TRUE(test::Eventually([&] { return waits.Count(500ms) > before; }));
+  EXPECT_TRUE(events.WaitForCount(1));
 }
 
 TEST_F(WindowsUsbTest, StartingAndStoppingTheMonitorLeavesNothingBehind) {
