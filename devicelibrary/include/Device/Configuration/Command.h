@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Device/Command/Command.h"
@@ -19,6 +20,8 @@ class Command final : public command::Command {
 
   ResponsePtr Execute() override;
   void DecodeResponse(Response& response) override { property_.decode(*this, response); }
+
+  void SetStringValue(const std::string& value) override;
 
   // Also refuses a request in a direction that the property lacks, and a device whose UCP API is too old.
   void Validate() const override;

@@ -81,6 +81,7 @@ struct Property {
   void (*prepare)(Command&) = nullptr;  // For facts that depend on the device, the index or the values.
   ValuePolicy values = ValuePolicy::IfGiven;
   Encoder encode = EncodeByte;
+  TextEncoder encodeText = nullptr;  // Null: the value has no text form.
   Decoder decode = DecodeByte;
   ResponsePtr (*execute)(Command&) = nullptr;  // Replaces the single exchange.
 };

@@ -1,5 +1,6 @@
 #include "Device/Configuration/Codecs.h"
 
+#include <array>
 #include <chrono>
 
 #include "Device/Configuration/Command.h"
@@ -30,6 +31,8 @@ void EncodeByteUnlessHub(Command& command) {
   }
 }
 
+void EncodeIndex(Command& command) { command.payload.U8(static_cast<std::uint8_t>(command.Index())); }
+
 std::span<const int> RequireValues(const Command& command, std::size_t count, std::string_view usage) {
   if (command.Values().size() < count) {
     command::Refuse(usage);
@@ -37,10 +40,29 @@ std::span<const int> RequireValues(const Command& command, std::size_t count, st
   return command.Values();
 }
 
+std::span<const int> RequireExactValues(const Command& command, std::size_t count, std::string_view usage) {
+  if (command.Values().size() != count) {
+    command::Refuse(usage);
+  }
+  return command.Values();
+}
+
+int RequireValueInRange(const Command& command) {
+  return command::RequireWithin(command.range.min, command.range.max, command.Values().front());
+}
+
 void AppendLowBytes(Command& command, std::span<const int> values) {
   for (const int value : values) {
     command.payload.U8(command::LowByte(value));
   }
+}
+
+std::string ValuesAsText(std::span<const int> values) {
+  std::string text;
+  for (const int character : values) {
+    text += static_cast<char>(character);
+  }
+  return text;
 }
 
 int AsUnsignedByte(int value) { return command::FitsByte(value) ? command::LowByte(value) : value; }
@@ -55,6 +77,21 @@ void SetTextIfRead(Response& response, const ByteReader& in, std::string text) {
   } else {
     response.SetInteger(NoValue);
   }
+}
+
+std::string NameOr(std::span<const char* const> names, std::size_t code, std::string otherwise) {
+  return code < names.size() ? names[code] : std::move(otherwise);
+}
+
+std::optional<ByteReader> ReadHubAudioReply(Response& response, std::size_t size) {
+  ByteReader in(response.payload);
+  const std::uint8_t id = in.U8();
+  const ByteReader value(in.Take(size));
+  if (in.Ok() && id == HubAudioDeviceId) {
+    return value;
+  }
+  response.SetText(in.Ok() ? "Invalid DeviceId." : InvalidSizeText);
+  return std::nullopt;
 }
 
 void DecodeByte(const Command& command, Response& response) {
@@ -91,19 +128,22 @@ void DecodeSerialText(const Command&, Response& response) {
   response.SetText(response.payload.empty() ? NoStringText : serial);
 }
 
+void DecodePushedState(const Command& command, const char* unknownText, Response& response) {
+  const auto text = command.valueTexts.find(response.payload.at(0));
+  response.SetText(text != command.valueTexts.end() ? text->second : unknownText);
+  response.pushEvent = true;
+}
+
 void DecodeActivity(std::string_view label, Response& response) {
+  constexpr std::array States{"not active", "active"};
   ByteReader in(response.payload);
-  const std::uint8_t state = in.U8();
-  SetTextIfRead(response, in, std::string(label) + (state == 1 ? "active" : state == 0 ? "not active" : "undefined"));
+  SetTextIfRead(response, in, std::string(label) + NameOr(States, in.U8(), "undefined"));
 }
 
 void DecodeSuccessFailure(const Command&, Response& response) {
-  if (response.payload.empty()) {
-    response.SetInteger(NoValue);
-    return;
-  }
-  const std::uint8_t outcome = response.payload.front();
-  response.SetText(outcome == 1 ? "success" : outcome == 0 ? "failure" : "undefined");
+  constexpr std::array Outcomes{"failure", "success"};
+  ByteReader in(response.payload);
+  SetTextIfRead(response, in, NameOr(Outcomes, in.U8(), "undefined"));
 }
 
 }  // namespace zelmar::device::configuration

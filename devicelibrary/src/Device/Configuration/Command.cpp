@@ -72,6 +72,14 @@ void Command::CopyFacts() {
   }
 }
 
+void Command::SetStringValue(const std::string& value) {
+  if (property_.encodeText != nullptr) {
+    property_.encodeText(*this, value);
+  } else {
+    command::Command::SetStringValue(value);
+  }
+}
+
 void Command::Validate() const {
   command::Command::Validate();
   if (access == ReadOnly && (getSet == GetSet::Set || getSet == GetSet::SetNoReply)) {

@@ -104,10 +104,10 @@ void PrepareBarDebugMasks(Command& command) {
     return;
   }
   command.access = WriteOnly;
-  if (command.Values().size() < 3) {
-    AlwaysGet(command);
-  } else {
+  if (command.Values().size() >= 3) {
     command.wrapTarget = LowByte(command.Values().front());
+  } else if (command.IsSet()) {
+    AlwaysGet(command);
   }
 }
 

@@ -208,9 +208,7 @@ constexpr Property TapeLoopMode{
 };
 
 void DecodeProgramAudioMode(const Command& command, Response& response) {
-  response.pushEvent = true;
-  const auto text = command.valueTexts.find(response.payload.at(0));
-  response.SetText(text != command.valueTexts.end() ? text->second : "Invalid PA status.");
+  DecodePushedState(command, "Invalid PA status.", response);
 }
 
 constexpr Property ProgramAudioMode{

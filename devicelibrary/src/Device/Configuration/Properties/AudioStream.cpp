@@ -25,10 +25,7 @@ void EncodeOutputSubscription(Command& command) {
   if (!TakesStreamParameters(command)) {
     return;
   }
-  const std::vector<int>& values = command.Values();
-  if (values.size() != 4) {
-    Refuse("this function requires a vector of four integers.");
-  }
+  const auto values = RequireExactValues(command, 4, "this function requires a vector of four integers.");
   command.payload.U8(LowByte(values[0])).I32Le(values[1]).I32Le(values[2]).I32Le(values[3]);
 }
 

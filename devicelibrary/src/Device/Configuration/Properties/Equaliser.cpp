@@ -33,22 +33,23 @@ struct Limits {
 // Devices do not store the limits, so all of them share the pair that was last set.
 constinit std::atomic<Limits> sharedLimits{Limits{5, 22}};
 
-void RequireValidPoints(std::span<const int> points) {
-  if (!std::ranges::all_of(points, [](int point) { return point >= 256 && point <= 4096; })) {
-    Refuse("each EQ bin has a range of . ");
+void AppendPoints(Command& command, std::span<const int> points) {
+  for (const int point : points) {
+    if (point < 256 || point > 4096) {
+      Refuse("each EQ bin has a range of . ");
+    }
+    command.payload.U16Be(LowWord(point));
   }
 }
 
+void ReadPoints(ByteReader& in, std::span<int> points) {
+  std::ranges::generate(points, [&in] { return in.U16Be(); });
+}
+
 void EncodeSegment(Command& command) {
-  if (command.Values().size() != SegmentPoints) {
-    Refuse(
-        "this function requires 16 integer values corresponding to their respective segment frequency bins as its "
-        "arguments. ");
-  }
-  RequireValidPoints(command.Values());
-  for (const int point : command.Values()) {
-    command.payload.U16Be(LowWord(point));
-  }
+  AppendPoints(command, RequireExactValues(command, SegmentPoints,
+                                           "this function requires 16 integer values corresponding to their respective "
+                                           "segment frequency bins as its arguments. "));
 }
 
 void DecodeSegment(const Command&, Response& response) {
@@ -106,16 +107,11 @@ ResponsePtr RunSegment(Command& command, std::size_t segment, std::span<const in
   return command.RunSubCommand(MicrophoneEQSegment, {points.begin(), points.end()}, segment);
 }
 
-ResponsePtr WriteCurve(Command& command, Limits limits) {
-  const Curve curve = BuildEqCurve(command.Values(), limits);
-  try {
-    // Where the two cross-fades overlap, a point can exceed every band's gain. Half a curve must not be written.
-    RequireValidPoints(curve);
-  } catch (const command::UnsupportedCommandException&) {
-    return command::MakeRefusalResponse(command.name);
-  }
+ResponsePtr WriteCurve(Command& command) {
+  ByteReader curve(command.payload.View());
   for (std::size_t segment = 0; segment < SegmentCount; ++segment) {
-    const auto points = std::span(curve).subspan(segment * SegmentPoints, SegmentPoints);
+    std::array<int, SegmentPoints> points{};
+    ReadPoints(curve, points);
     if (ResponsePtr response = RunSegment(command, segment, points); !response->Ok()) {
       return response;
     }
@@ -123,7 +119,8 @@ ResponsePtr WriteCurve(Command& command, Limits limits) {
   return MakeResponse("Success");
 }
 
-ResponsePtr ReadCurve(Command& command, Limits limits) {
+ResponsePtr ReadCurve(Command& command) {
+  const Limits limits = sharedLimits;
   Curve curve{};
   for (std::size_t segment = 0; segment < SegmentCount; ++segment) {
     ResponsePtr response = RunSegment(command, segment, {});
@@ -134,9 +131,7 @@ ResponsePtr ReadCurve(Command& command, Limits limits) {
       return response;
     }
     ByteReader in(response->payload);
-    for (int& point : std::span(curve).subspan(segment * SegmentPoints, SegmentPoints)) {
-      point = in.U16Be();
-    }
+    ReadPoints(in, std::span(curve).subspan(segment * SegmentPoints, SegmentPoints));
   }
 
   ResponsePtr response = MakeResponse("Success");
@@ -149,8 +144,16 @@ ResponsePtr ReadCurve(Command& command, Limits limits) {
   return response;
 }
 
-// Three gains, and optionally the two limits.
-void CheckGainsAndKeepLimits(Command& command) {
+Limits RequireLimits(int low, int high) {
+  if (low < 1 || low >= high || high > 126) {
+    Refuse("the mid bins limits values should be between 1 and 126 ");
+  }
+  return {LowByte(low), LowByte(high)};
+}
+
+// Three gains, and optionally the two limits. The payload takes the whole curve, so that a bad point is refused before
+// any segment is written: where the two cross-fades overlap, a point can exceed every band's gain.
+void EncodeCurve(Command& command) {
   const auto values = RequireValues(command, 3,
                                     "this function requires 3 integer values corresponding to the desired low, medium "
                                     "and high frequency as its arguments. ");
@@ -158,19 +161,15 @@ void CheckGainsAndKeepLimits(Command& command) {
     RequireWithin(command.range.min, command.range.max, gain);
   }
   if (values.size() == 5) {
-    const int low = values[3];
-    const int high = values[4];
-    if (low < 1 || low >= high || high > 126) {
-      Refuse("the mid bins limits values should be between 1 and 126 ");
-    }
-    sharedLimits = Limits{LowByte(low), LowByte(high)};
+    const Limits limits = RequireLimits(values[3], values[4]);
+    AppendPoints(command, BuildEqCurve(values, limits));
+    sharedLimits = limits;
+  } else {
+    AppendPoints(command, BuildEqCurve(values, sharedLimits));
   }
 }
 
-ResponsePtr ExecuteEq(Command& command) {
-  const Limits limits = sharedLimits;
-  return command.IsSet() ? WriteCurve(command, limits) : ReadCurve(command, limits);
-}
+ResponsePtr ExecuteEq(Command& command) { return command.IsSet() ? WriteCurve(command) : ReadCurve(command); }
 
 void HideOnHub(Command& command) { command.hidden = command.IsHub(); }
 
@@ -180,7 +179,7 @@ constexpr Property MicrophoneEq{
     .range = {-MaxDecibels, MaxDecibels, 0},
     .products = {{Qorb5, {}, Never}, {Qorb9, {}, Since(2, 0, 0)}, {VexaHub, {8, 0, 8}, Since(1, 0, 0)}},
     .prepare = HideOnHub,
-    .encode = CheckGainsAndKeepLimits,
+    .encode = EncodeCurve,
     .execute = ExecuteEq,
 };
 

@@ -1,5 +1,6 @@
 // The size of the room, and where the system's parts are in it. Bars send big-endian numbers, the hub little-endian.
 
+#include <array>
 #include <bit>
 #include <chrono>
 
@@ -48,10 +49,7 @@ constexpr Property CalibratedSecondBarInfo{
 };
 
 void EncodeRoom(Command& command) {
-  const std::span<const int> values = command.Values();
-  if (values.size() != 10) {
-    Refuse("this function requires 10 integers as its arguments. ");
-  }
+  const auto values = RequireExactValues(command, 10, "this function requires 10 integers as its arguments. ");
   for (const int coordinate : values.first(9)) {
     command.payload.I32Be(coordinate);
   }
@@ -131,8 +129,6 @@ constexpr Property GeometryVEXAInfo{
     .decode = DecodeVexaGeometry,
 };
 
-void EncodeComponentIndex(Command& command) { command.payload.U8(static_cast<std::uint8_t>(command.Index())); }
-
 void DecodeComponent(const Command& command, Response& response) {
   ByteReader in(response.payload);
   ComponentGeometry component = ReadPlacement(in.Skip(1));
@@ -150,7 +146,7 @@ constexpr Property ComponentInfoBase{
     .products = {{VexaHub, {2, 11, 8}, Since(1, 3, 368835)}},
     .minUcpApiVersion = 2,
     .values = ValuePolicy::Always,
-    .encode = EncodeComponentIndex,
+    .encode = EncodeIndex,
     .decode = DecodeComponent,
 };
 
@@ -161,7 +157,7 @@ constexpr Property CalibratedComponentInfoBase{
     .products = {{VexaHub, {2, 10, 8}, Since(1, 3, 368835)}},
     .minUcpApiVersion = 2,
     .values = ValuePolicy::Always,
-    .encode = EncodeComponentIndex,
+    .encode = EncodeIndex,
     .decode = DecodeComponent,
 };
 
@@ -212,9 +208,7 @@ void PrepareCalibration(Command& command) {
 void DecodeCalibration(const Command& command, Response& response) {
   constexpr std::array States{"idle", "pending", "active", "complete", "error"};
   if (command.IsHub()) {
-    ByteReader in(response.payload);
-    const std::uint8_t state = in.U8();
-    response.SetText(WasReadExactly(in) && state < States.size() ? States.at(state) : "unknown");
+    response.SetText(response.payload.size() == 1 ? NameOr(States, response.payload.front(), "unknown") : "unknown");
   }
 }
 

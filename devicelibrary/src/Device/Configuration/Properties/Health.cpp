@@ -158,7 +158,7 @@ constexpr Property UptimeVEXA{
 void PrepareAccelerometer(Command& command) {
   if (command.IsHub()) {
     AlwaysGet(command);
-    command.payload.U8(static_cast<std::uint8_t>(command.Index()));
+    EncodeIndex(command);
   } else if (command.IsManufacturing()) {
     command.minUcpApiVersion = 1;
   }
@@ -264,12 +264,6 @@ constexpr Property StickyErrors{
     .decode = DecodeStickyErrors,
 };
 
-void PrepareDeviceStatus(Command& command) {
-  if (command.IsHub() && IsSimulated(command.Transport())) {
-    command.support.versions = AnyVersion;
-  }
-}
-
 void DecodeDeviceStatus(const Command&, Response& response) {
   DeviceStatusValue status;
   if (response.payload.size() == status.bytes.size()) {
@@ -284,7 +278,7 @@ constexpr Property DeviceStatus{
     .name = "device_status",
     .access = ReadOnly,
     .products = {{Qorb9, {128, 0, 8}, Since(0, 10, 0)}, {VexaHub, {128, 0, 8}, Since(2, 0, 0)}},
-    .prepare = PrepareDeviceStatus,
+    .prepare = AdmitSimulatedHub,
     .decode = DecodeDeviceStatus,
 };
 
@@ -324,11 +318,8 @@ constexpr Property SpiStatus{
     .decode = DecodeSuccessFailure,
 };
 
-// An empty reply fails the exchange.
 void DecodeUsbConnection(const Command& command, Response& response) {
-  const auto text = command.valueTexts.find(response.payload.at(0));
-  response.SetText(text != command.valueTexts.end() ? text->second : "Invalid USB status.");
-  response.pushEvent = true;
+  DecodePushedState(command, "Invalid USB status.", response);
 }
 
 constexpr Property UsbConnectionStatus{
@@ -364,7 +355,7 @@ std::string PowerStateName(std::uint8_t state) {
   constexpr std::array Names{"PS_None",        "PS_New",         "PS_Active",      "PS_Startup",     "PS_Fault",
                              "PS_TooManySpks", "PS_TooManyPods", "PS_DiscChanged", "PS_DiscInvalid", "PS_ForceOff",
                              "PS_ForceOn",     "PS_Timeout",     "PS_LinkDown"};
-  return state < Names.size() ? Names[state] : Format("Unknown state: %d", state);
+  return NameOr(Names, state, Format("Unknown state: %d", state));
 }
 
 // Nothing when the reply ends before the port's record does.
@@ -379,9 +370,7 @@ std::string DescribePortPower(int port, ByteReader& in) {
   return in.Ok() ? text : "";
 }
 
-void EncodePortMask(Command& command) {
-  command.payload.U8(LowByte(RequireWithin(command.range.min, command.range.max, command.Values().front())));
-}
+void EncodePortMask(Command& command) { command.payload.U8(LowByte(RequireValueInRange(command))); }
 
 void DecodePowerState(const Command&, Response& response) {
   constexpr int HubPorts = 6;

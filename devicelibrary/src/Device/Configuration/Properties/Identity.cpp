@@ -1,5 +1,9 @@
 // Serial numbers, hardware addresses, chip ids and hardware revisions.
 
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
 #include "Device/Configuration/Properties/Families.h"
 #include "Utilities/Format.h"
 
@@ -8,13 +12,14 @@ namespace {
 
 constexpr std::size_t AddressSize = 6;
 
-// A text arrives as one value for each character.
+void EncodeCharacters(Command& command) { command.SetStringValue(ValuesAsText(command.Values())); }
+
 template <std::size_t Length>
-void EncodeSerial(Command& command) {
-  if (command.Values().size() != Length) {
+void EncodeSerial(Command& command, std::string_view serial) {
+  if (serial.size() != Length) {
     Refuse("this function requires a string of exactly " + std::to_string(Length) + " characters as its argument. ");
   }
-  AppendLowBytes(command, command.Values());
+  command.payload.Append(utilities::ToBytes(serial));
 }
 
 void PrepareSerialNumber(Command& command) {
@@ -33,7 +38,8 @@ constexpr Property SerialNumber{
                  {AnyVexa, {0, 2, 8}, Since(0, 4, 0)},
                  {AnyVexa, {7, 2, 7}, AnyVersion, Manufacturing}},
     .prepare = PrepareSerialNumber,
-    .encode = EncodeSerial<15>,
+    .encode = EncodeCharacters,
+    .encodeText = EncodeSerial<15>,
     .decode = DecodeSerialText,
 };
 
@@ -41,15 +47,16 @@ constexpr Property BoardSerialNumber{
     .name = "board_serial_number",
     .access = ReadWrite,
     .products = {{AnyVexa, {7, 1, 7}, AnyVersion, Manufacturing}},
-    .encode = EncodeSerial<19>,
+    .encode = EncodeCharacters,
+    .encodeText = EncodeSerial<19>,
     .decode = DecodeSerialText,
 };
 
-void EncodeNewSerial(Command& command) {
-  if (command.Values().size() > 16) {
+void EncodeNewSerial(Command& command, std::string_view serial) {
+  if (serial.empty() || serial.size() > 16) {
     Refuse("this function requires a string of maximum 16 characters as its argument. ");
   }
-  AppendLowBytes(command, command.Values());
+  command.payload.Append(utilities::ToBytes(serial));
 }
 
 constexpr Property NewSerialNumber{
@@ -57,14 +64,31 @@ constexpr Property NewSerialNumber{
     .access = WriteOnly,
     .range = {1, 1},
     .products = {{Qorb9, {7, 12, 7}, AnyVersion, Manufacturing}},
-    .encode = EncodeNewSerial,
+    .encode = EncodeCharacters,
+    .encodeText = EncodeNewSerial,
 };
 
 void EncodeAddress(Command& command) {
-  if (command.Values().size() != AddressSize) {
-    Refuse("this function requires a vector of six integers.");
+  AppendLowBytes(command, RequireExactValues(command, AddressSize, "this function requires a vector of six integers."));
+}
+
+// Six hexadecimal numbers between colons. Whatever follows the digits of a number is ignored.
+void EncodeAddressText(Command& command, std::string_view text) {
+  constexpr std::string_view Usage = "this function requires a hex string of the form <aa:bb:cc:dd:ee:ff>.";
+  if (std::ranges::count(text, ':') != AddressSize - 1) {
+    Refuse(Usage);
   }
-  AppendLowBytes(command, command.Values());
+  std::array<int, AddressSize> address{};
+  for (int& group : address) {
+    const std::size_t end = text.find(':');
+    try {
+      group = std::stoi(std::string(text.substr(0, end)), nullptr, 16);
+    } catch (const std::logic_error&) {
+      Refuse(Usage);
+    }
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  AppendLowBytes(command, address);
 }
 
 void DecodeAddress(const Command&, Response& response) {
@@ -89,6 +113,7 @@ constexpr Property MacAddress{
     .products = {{VexaBar | VexaPod, {0, 16, 8}, AnyVersion}, {AnyVexa, {7, 3, 7}, AnyVersion, Manufacturing}},
     .prepare = PrepareMacAddress,
     .encode = EncodeAddress,
+    .encodeText = EncodeAddressText,
     .decode = DecodeAddress,
 };
 
@@ -98,12 +123,13 @@ constexpr Property NewBoxMacAddress{
     .range = {1, 1},
     .products = {{Qorb9, {7, 13, 7}, AnyVersion, Manufacturing}},
     .encode = EncodeAddress,
+    .encodeText = EncodeAddressText,
 };
 
 constexpr Property BoxMacAddress{
     .name = "box_address",
     .access = ReadOnly,
-    .products = {{Qorb7, {2, 1, 2}, Since(1, 0, 0)},
+    .products = {{Qorb7, {2, 1, 2}, Since(1, 0, 0), KnownBuilds},
                  {Qorb9, {2, 1, 8}, Since(0, 9, 0)},
                  {Qorb9, {7, 178, 7}, AnyVersion, Manufacturing}},
     .decode = DecodeUpperCaseAddress,

@@ -27,12 +27,10 @@ constexpr Property MicrophoneGain{
 };
 
 // The hub is told only which of its audio devices is meant: a set toggles the state, whatever the value.
-constexpr std::uint8_t HubMicrophoneId = 4;
-
 void PrepareMute(Command& command) {
   constexpr std::uint8_t ToggleFunction = 0;
   if (command.IsHub()) {
-    command.payload.U8(HubMicrophoneId);
+    command.payload.U8(HubAudioDeviceId);
     if (command.IsSet()) {
       command.ids.function = ToggleFunction;
     }
@@ -42,17 +40,8 @@ void PrepareMute(Command& command) {
 void DecodeMute(const Command& command, Response& response) {
   if (!command.IsHub()) {
     DecodeByteAndSettle(command, response);
-    return;
-  }
-  ByteReader in(response.payload);
-  const std::uint8_t id = in.U8();
-  const std::uint8_t muted = in.U8();
-  if (!in.Ok()) {
-    response.SetText(InvalidSizeText);
-  } else if (id != HubMicrophoneId) {
-    response.SetText("Invalid DeviceId.");
-  } else {
-    command.DecodeNamedByte(response, muted);
+  } else if (auto in = ReadHubAudioReply(response, 1)) {
+    command.DecodeNamedByte(response, in->U8());
   }
 }
 

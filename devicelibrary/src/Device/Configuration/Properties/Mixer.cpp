@@ -63,11 +63,7 @@ class PendingReplySlot {
 // The values are the characters of a JSON text.
 void EncodeRequest(Command& command) {
   constexpr std::string_view Usage = "this function requires a json string as its argument. ";
-  std::string json;
-  for (const int character : RequireValues(command, 2, Usage)) {
-    json += static_cast<char>(character);
-  }
-  const auto request = protocol::MixerCfgJsonToProtobuf(json);
+  const auto request = protocol::MixerCfgJsonToProtobuf(ValuesAsText(RequireValues(command, 2, Usage)));
   if (!request) {
     Refuse(Usage);
   }

@@ -22,6 +22,13 @@ void GetWithUpTo(Command& command) {
 // An action that needs no value.
 inline void AlwaysSet(Command& command) { command.getSet = protocol::GetSet::Set; }
 
+// A simulated hub has the property whatever version it claims.
+inline void AdmitSimulatedHub(Command& command) {
+  if (command.IsHub() && IsSimulated(command.Transport())) {
+    command.support.versions = AnyVersion;
+  }
+}
+
 // The names of a family have consecutive functions.
 inline void AddIndexToFunction(Command& command) {
   command.ids.function = static_cast<std::uint8_t>(command.ids.function + command.Index());

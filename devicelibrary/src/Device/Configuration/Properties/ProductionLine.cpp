@@ -91,10 +91,8 @@ constexpr Property TestMag{
 };
 
 void EncodeGpioTest(Command& command) {
-  const std::vector<int>& values = command.Values();
-  if (values.size() < 2) {
-    Refuse("this function requires the enable/disable argument and the test mode argument.");
-  }
+  const auto values =
+      RequireValues(command, 2, "this function requires the enable/disable argument and the test mode argument.");
   command.payload.U8(values[0] != 0 ? 1 : 0).U8(LowByte(values[1]));
 }
 
@@ -153,11 +151,9 @@ void PrepareSecondChipRegister(Command& command) {
   ReachSecondChip(command);
 }
 
-const std::vector<int>& RequireTwoPartAddress(const Command& command) {
-  if (command.Values().size() < 2) {
-    Refuse(R"(this function requires 2 (two) integer arguments for "Get" and 3 (three) for "Set". )");
-  }
-  return command.Values();
+std::span<const int> RequireTwoPartAddress(const Command& command) {
+  return RequireValues(command, 2,
+                       R"(this function requires 2 (two) integer arguments for "Get" and 3 (three) for "Set". )");
 }
 
 [[noreturn]] void RefuseArgument(const std::string& reason) {
@@ -174,7 +170,7 @@ int RequireArgument(const char* position, const char* meaning, int max, int valu
 
 // The hub has two codecs and two PoE controllers.
 void AppendChipAndRegister(Command& command, const char* chip, int lastRegister) {
-  const std::vector<int>& values = RequireTwoPartAddress(command);
+  const auto values = RequireTwoPartAddress(command);
   if (values[0] != 0 && values[0] != 1) {
     RefuseArgument(Format("the first argument of this command should be either 0 (%s A) or 1 (%s B). ", chip, chip));
   }
@@ -230,7 +226,7 @@ constexpr Property PoeDirectRegister{
 
 // A register of the Ethernet switch, and its width in bytes.
 void EncodeSwitchRegister(Command& command) {
-  const std::vector<int>& values = RequireTwoPartAddress(command);
+  const auto values = RequireTwoPartAddress(command);
   const auto width = std::min<std::uint8_t>(LowByte(values[1]), sizeof(std::int32_t));
   command.payload.U16Le(LowWord(values[0])).U8(width);
   if (command.IsSet()) {
@@ -259,7 +255,7 @@ constexpr Property EmacDirectRegister{
 
 // The registers of a PHY are written big-endian, but read little-endian.
 void EncodePhyRegister(Command& command) {
-  const std::vector<int>& values = RequireTwoPartAddress(command);
+  const auto values = RequireTwoPartAddress(command);
   command.payload.U8(LowByte(values[0])).U16Le(LowWord(values[1]));
   if (command.IsSet()) {
     command.payload.U16Be(LowWord(values[2]));
@@ -267,10 +263,8 @@ void EncodePhyRegister(Command& command) {
 }
 
 void EncodeMmdRegister(Command& command) {
-  const std::span values(command.Values());
-  if (values.size() < 3) {
-    Refuse(R"(this function requires 3 (three) integer arguments for "Get" and 4 (four) for "Set". )");
-  }
+  const auto values = RequireValues(
+      command, 3, R"(this function requires 3 (three) integer arguments for "Get" and 4 (four) for "Set". )");
   AppendLowBytes(command, values.first(3));
   if (command.IsSet()) {
     command.payload.U16Be(LowWord(values[3]));

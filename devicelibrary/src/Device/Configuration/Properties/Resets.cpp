@@ -76,12 +76,6 @@ constexpr Property Chip1Shutdown{
     .encode = EncodeNothing,
 };
 
-void EncodeByteUnlessHub(Command& command) {
-  if (!command.IsHub()) {
-    EncodeByte(command);
-  }
-}
-
 constexpr Property PowerReset{
     .name = "power_reset",
     .access = WriteOnly,

@@ -118,10 +118,8 @@ void PrepareToken(Command& command) {
 }
 
 void EncodeToken(Command& command) {
-  const std::span values(command.Values());
-  if (values.size() < 2) {
-    Refuse(R"(this function requires 2 arguments (CID, FID) for get plus the "set/clear" argument for set.)");
-  }
+  const auto values = RequireValues(
+      command, 2, R"(this function requires 2 arguments (CID, FID) for get plus the "set/clear" argument for set.)");
   AppendLowBytes(command, values.first(command.IsSet() ? 3 : 2));
 }
 
@@ -171,10 +169,8 @@ constexpr std::size_t TimeFields = 4;
 enum TimeFormat : std::uint8_t { TwelveHours = 1, TwentyFourHours = 2 };
 
 void EncodeTime(Command& command) {
-  const std::vector<int>& values = command.Values();
-  if (values.size() < TimeFields) {
-    Refuse("this function requires a vector of 4 (four) integers as its argument. ");
-  }
+  const auto values =
+      RequireValues(command, TimeFields, "this function requires a vector of 4 (four) integers as its argument. ");
   CheckBounds(TwelveHours, TwentyFourHours, values[0]);
   CheckBounds(0, 23, values[1]);
   CheckBounds(0, 59, values[2]);
@@ -210,10 +206,8 @@ constexpr Property Time{
 };
 
 void EncodeDateAndTime(Command& command) {
-  const std::span values(command.Values());
-  if (values.size() != 6) {
-    Refuse("this function requires in order the values of: year, month, day, hour, minute, second.");
-  }
+  const auto values = RequireExactValues(
+      command, 6, "this function requires in order the values of: year, month, day, hour, minute, second.");
   command.payload.U16Le(LowWord(values.front()));
   AppendLowBytes(command, values.subspan(1));
 }
@@ -242,12 +236,13 @@ constexpr Property RealTimeClock{
 
 constexpr std::size_t StorageBlockSize = 50;
 
+std::string StorageBlockUsage() {
+  return Format("this function requires a vector of %zu integers as its argument. ", StorageBlockSize);
+}
+
 void EncodeStorageBlock(Command& command) {
-  if (const std::size_t count = command.Values().size(); count != StorageBlockSize) {
-    Refuse(Format("this function requires a vector of %zu integers as its argument. Received only %zu",
-                  StorageBlockSize, count));
-  }
-  AppendLowBytes(command, command.Values());
+  const std::string usage = StorageBlockUsage() + "Received only " + std::to_string(command.Values().size());
+  AppendLowBytes(command, RequireExactValues(command, StorageBlockSize, usage));
 }
 
 void DecodeStorageBlock(const Command&, Response& response) {
@@ -265,6 +260,7 @@ constexpr Property RpiDataStorage{
     .op = OpRule::ByValues,
     .prepare = AddIndexToFunction,
     .encode = EncodeStorageBlock,
+    .encodeText = [](Command&, std::string_view) { Refuse(StorageBlockUsage()); },
     .decode = DecodeStorageBlock,
 };
 

@@ -5,37 +5,22 @@
 namespace zelmar::device::configuration {
 namespace {
 
-// The hub has several audio outputs. Volume requests and replies begin with the id of the one they mean.
-constexpr std::uint8_t HubSpeakerId = 4;
-
 void PrepareVolume(Command& command) {
   if (command.IsHub()) {
     command.access = ReadWrite;
     command.range = {-100, 0, 0};
-    command.payload.U8(HubSpeakerId);
+    command.payload.U8(HubAudioDeviceId);
   }
 }
 
-void EncodeHubVolume(Command& command) {
-  const int decibels = RequireWithin(command.range.min, command.range.max, command.Values().front());
-  command.payload.I16Le(static_cast<std::int16_t>(decibels));
-}
+void EncodeHubVolume(Command& command) { command.payload.U16Le(LowWord(RequireValueInRange(command))); }
 
 void DecodeVolume(const Command& command, Response& response) {
   if (!command.IsHub()) {
     DecodeByte(command, response);
-    return;
-  }
-  ByteReader in(response.payload);
-  const std::uint8_t id = in.U8();
-  const std::int16_t decibels = in.I16Le();
-  if (!in.Ok()) {
-    response.SetText(InvalidSizeText);
-  } else if (id != HubSpeakerId) {
-    response.SetText("Invalid DeviceId.");
-  } else {
-    response.SetInteger(decibels);
-    response.text = std::to_string(decibels) + " dB";
+  } else if (auto in = ReadHubAudioReply(response, sizeof(std::int16_t))) {
+    response.SetInteger(in->I16Le());
+    response.text = std::to_string(response.integer) + " dB";
   }
 }
 
@@ -56,11 +41,9 @@ enum HubButton : std::uint8_t { VolumeUpButton = 1, VolumeDownButton = 2, MuteBu
 
 template <HubButton Button>
 void PrepareButton(Command& command) {
+  AdmitSimulatedHub(command);
   if (command.IsHub()) {
     command.range.max = Button;
-    if (IsSimulated(command.Transport())) {
-      command.support.versions = AnyVersion;
-    }
   }
 }
 
@@ -219,9 +202,7 @@ constexpr Property VoiceAmpAutoDucking{
     .decode = DecodeByteAndSettle,
 };
 
-void EncodeThreshold(Command& command) {
-  command.payload.I32Be(RequireWithin(command.range.min, command.range.max, command.Values().front()));
-}
+void EncodeThreshold(Command& command) { command.payload.I32Be(RequireValueInRange(command)); }
 
 void DecodeThreshold(const Command&, Response& response) {
   ByteReader in(response.payload);

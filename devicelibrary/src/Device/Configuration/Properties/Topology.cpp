@@ -1,7 +1,6 @@
 // What is connected to the hub, the power that its ports supply, and the supervision of their links.
 
 #include <array>
-#include <span>
 #include <stdexcept>
 
 #include "Device/Configuration/Properties/Families.h"
@@ -37,18 +36,13 @@ void PreparePortDiscovery(Command& command) {
   }
 }
 
-// The first name also stands for every code that has none.
-std::string NameOfCode(std::span<const char* const> names, std::uint8_t code) {
-  return names[code < names.size() ? code : 0];
-}
-
 void DecodePortDiscovery(const Command&, Response& response) {
   constexpr std::array Kinds{"VEXA_Unknown", "VEXA_SystemHub", "VEXA_AudioBar", "VEXA_MicPod"};
   constexpr std::array Images{"Unknown", "Application", "Manufacturing", "Recovery", "SecondaryBoot"};
   constexpr std::size_t SerialLength = 15;
   ByteReader in(response.payload);
-  std::string text = NameOfCode(Kinds, in.U8()) + "-";
-  text += NameOfCode(Images, in.U8()) + ": ";
+  std::string text = NameOr(Kinds, in.U8(), Kinds.front()) + "-";
+  text += NameOr(Images, in.U8(), Images.front()) + ": ";
   text += utilities::AsText(in.Take(SerialLength));
   response.SetText(in.Ok() ? text : "invalid payload size");
 }
@@ -74,7 +68,7 @@ void ReachPoeController(Command& command) {
 
 void SelectPortByNumber(Command& command) {
   ReachPoeController(command);
-  command.payload.U8(static_cast<std::uint8_t>(command.Index()));
+  EncodeIndex(command);
 }
 
 void SelectPortByBit(Command& command) {
@@ -210,10 +204,8 @@ constexpr Property PoEInterrupt{
 
 // The ports to change, then those of them that are to be on.
 void EncodePortPower(Command& command) {
-  const std::vector<int>& values = command.Values();
-  if (values.size() < 2) {
-    Refuse("this command requires the port mask argument and the enable/disable mask argument. ");
-  }
+  const auto values =
+      RequireValues(command, 2, "this command requires the port mask argument and the enable/disable mask argument. ");
   const int ports = RequireWithin(command.range.min, command.range.max, AsUnsignedByte(values[0]));
   command.payload.U8(LowByte(ports)).U8(LowByte(values[1]));
 }
@@ -253,10 +245,9 @@ constexpr Property PoERunCtrl{
 };
 
 void EncodeControlPing(Command& command) {
-  if (command.Values().size() < 3) {
-    Refuse("this function requires 3 arguments: AllowRun, AllowPowerGate and ResetPowerStateOnInit.");
-  }
-  AppendLowBytes(command, std::span(command.Values()).first(3));
+  const auto values = RequireValues(
+      command, 3, "this function requires 3 arguments: AllowRun, AllowPowerGate and ResetPowerStateOnInit.");
+  AppendLowBytes(command, values.first(3));
 }
 
 void DecodeControlPing(const Command&, Response& response) {
@@ -280,10 +271,8 @@ constexpr Property BarCtlPing{
 };
 
 void EncodeConfigurationPing(Command& command) {
-  const std::vector<int>& values = command.Values();
-  if (values.size() < 4) {
-    Refuse("this function requires 4 arguments: IntervalMs, TimeoutMs, PwrOnGateTimeMs, MaxRetryCount.");
-  }
+  const auto values = RequireValues(
+      command, 4, "this function requires 4 arguments: IntervalMs, TimeoutMs, PwrOnGateTimeMs, MaxRetryCount.");
   command.payload.I32Le(values[0]).I32Le(values[1]).I32Le(values[2]).U8(LowByte(values[3]));
 }
 

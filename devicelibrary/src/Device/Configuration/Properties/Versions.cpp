@@ -114,18 +114,13 @@ void AppendEmmcImage(Command& command, int type, int component) {
 }
 
 void EncodeEmmcTypeAndComponent(Command& command) {
-  const std::vector<int>& values = command.Values();
-  if (values.empty()) {
-    Refuse("this function requires 2 arguments (FW Ver Type and FW Ver Component)");
-  }
+  const auto values =
+      RequireValues(command, 1, "this function requires 2 arguments (FW Ver Type and FW Ver Component)");
   AppendEmmcImage(command, values[0], values.size() > 1 ? values[1] : 0);
 }
 
 void EncodeEmmcType(Command& command) {
-  if (command.Values().empty()) {
-    Refuse("this function requires 1 arguments (FW Ver Type)");
-  }
-  AppendEmmcImage(command, command.Values().front(), 0);
+  AppendEmmcImage(command, RequireValues(command, 1, "this function requires 1 arguments (FW Ver Type)").front(), 0);
 }
 
 void DecodeEmmcVersion(const Command&, Response& response) {
@@ -187,7 +182,7 @@ ResponsePtr ReportBuildType(Command& command) {
   constexpr std::array Names{"release", "development", "manufacturing"};
   const auto type = static_cast<std::size_t>(command.DeviceInfo().buildType);
   ResponsePtr response = command::MakeResponse("Success");
-  response->SetText(type < Names.size() ? Names[type] : "");
+  response->SetText(NameOr(Names, type, ""));
   return response;
 }
 
@@ -230,7 +225,7 @@ constexpr Property UcpVer{
 };
 
 std::string NameOrNumber(std::span<const char* const> names, std::uint8_t value) {
-  return value < names.size() ? names[value] : std::to_string(value);
+  return NameOr(names, value, std::to_string(value));
 }
 
 void DecodeFlashHealth(const Command&, Response& response) {
@@ -311,17 +306,15 @@ constexpr Property ActiveBootImage{
 enum UpdateAction : std::uint8_t { StartParse = 3, UpdateBegin = 10 };
 
 void EncodeUpdateAction(Command& command) {
-  const std::vector<int>& values = command.Values();
-  const std::uint8_t action = LowByte(values.front());
-  if (!command::FitsByte(values.front()) || !command.valueTexts.contains(action)) {
+  const int value = command.Values().front();
+  const std::uint8_t action = LowByte(value);
+  if (!command::FitsByte(value) || !command.valueTexts.contains(action)) {
     Refuse("invalid action type. ");
   }
   command.payload.U8(action);
   if (action == StartParse) {
-    if (values.size() < 2) {
-      Refuse("invalid number of arguments. ");
-    }
-    command.payload.U16Le(LowWord(values[1]));  // The CRC of the package.
+    const int packageCrc = RequireValues(command, 2, "invalid number of arguments. ")[1];
+    command.payload.U16Le(LowWord(packageCrc));
   } else if (action != UpdateBegin) {
     Refuse("not implemented. ");
   }

@@ -328,7 +328,7 @@ constexpr Property ActionTrigger{
 
 void EncodeBarAction(Command& command) {
   EncodeByte(command);
-  command.payload.U8(static_cast<std::uint8_t>(command.Index()));
+  EncodeIndex(command);
 }
 
 constexpr Property ActionTriggerBar{

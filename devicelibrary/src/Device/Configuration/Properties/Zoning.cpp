@@ -6,10 +6,7 @@
 namespace zelmar::device::configuration {
 namespace {
 
-void EncodeZoneLimit(Command& command) {
-  const int limit = RequireWithin(command.range.min, command.range.max, command.Values().front());
-  command.payload.U16Be(LowWord(limit));
-}
+void EncodeZoneLimit(Command& command) { command.payload.U16Be(LowWord(RequireValueInRange(command))); }
 
 constexpr Property XLimitLeft{
     .name = "x_limit_left",
@@ -126,12 +123,10 @@ constexpr Property ZoneEnable{
 
 void EncodeZoneDefinition(Command& command) {
   constexpr std::size_t Coordinates = 24;
-  const std::span<const int> values = command.Values();
-  if (values.size() != Coordinates + 3) {
-    Refuse(
-        "this function requires the x,y,z byte values for each of the zone's 8 points, plus the byte values of the "
-        "'bit shift', 'zone priority' and 'number of vertices'(27 values). ");
-  }
+  const auto values = RequireExactValues(
+      command, Coordinates + 3,
+      "this function requires the x,y,z byte values for each of the zone's 8 points, plus the byte values of the "
+      "'bit shift', 'zone priority' and 'number of vertices'(27 values). ");
   for (const int coordinate : values.first(Coordinates)) {
     command.payload.I16Be(static_cast<std::int16_t>(coordinate));
   }
@@ -296,18 +291,12 @@ constexpr Property PresenterBar{
 }  // namespace
 
 void RegisterZoning(command::CommandRegistry& registry) {
-  Register(registry, {&XLimitLeft,           &XLimitRight,
-                      &YLimitNear,           &YLimitFar,
-                      &ZLimitHigh,           &ZLimitLow,
-                      &ZoningFlags,          &XBubbleDistance,
-                      &YBubbleDistance,      &ZoningControlMode,
-                      &ZoningMasterSwitch,   &ZoneEnable,
-                      &ZoneDefinitionBase,   &ZoneDefinitionFlags,
-                      &ZoneEnableFlags,      &ZoneTypeFlags,
-                      &ZonePermanenceFlags,  &ZoneInclusionMaxGain,
-                      &ZoneExclusionMinGain, &ZoneUndefinedMinGain,
-                      &PresentationMode,     &PresentationModeEnable,
-                      &PresenterBar});
+  Register(registry, {&XLimitLeft, &XLimitRight, &YLimitNear, &YLimitFar, &ZLimitHigh, &ZLimitLow, &ZoningFlags,
+                      &XBubbleDistance, &YBubbleDistance});
+  Register(registry, {&ZoningControlMode, &ZoningMasterSwitch, &ZoneEnable, &ZoneDefinitionBase, &ZoneDefinitionFlags,
+                      &ZoneEnableFlags, &ZoneTypeFlags, &ZonePermanenceFlags, &ZoneInclusionMaxGain,
+                      &ZoneExclusionMinGain, &ZoneUndefinedMinGain});
+  Register(registry, {&PresentationMode, &PresentationModeEnable, &PresenterBar});
 }
 
 }  // namespace zelmar::device::configuration
