@@ -16,6 +16,12 @@ constexpr bool IsOneOf(std::string_view text, std::initializer_list<std::string_
   return std::ranges::find(choices, text) != choices.end();
 }
 
+// Without the white space and zero bytes with which a device fills up a field.
+constexpr std::string_view WithoutPadding(std::string_view text) {
+  using namespace std::string_view_literals;
+  return text.substr(0, text.find_last_not_of(" \t\n\v\f\r\0"sv) + 1);
+}
+
 // The pieces between the separators, empty ones included, so there is always at least one.
 std::vector<std::string> Split(std::string_view text, char separator);
 

@@ -18,6 +18,10 @@ struct Version {
   friend constexpr auto operator<=>(const Version&, const Version&) = default;
 };
 
+inline std::string ToString(const Version& version) {
+  return std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.build);
+}
+
 // What a device turned out to be when it started. Shared as a constant, and replaced whole at the next start.
 struct Firmware {
   ProductType productType = ProductType::Unknown;

@@ -8,6 +8,7 @@
 #include "Protocol/Packet/CameraPacket.h"
 #include "Utilities/BoundedTypes/value.h"
 #include "Utilities/ByteReader.h"
+#include "Utilities/Substrings.h"
 
 namespace zelmar::device::camera {
 namespace {
@@ -23,11 +24,6 @@ constexpr std::size_t SerialRecordSize = 64;
 constexpr std::size_t TrackingPayloadSize = 8;
 constexpr std::chrono::milliseconds ReplyDelay{1};
 constexpr std::int32_t NoValue = -1;
-
-std::string WithoutPadding(std::string_view text) {
-  using namespace std::string_view_literals;
-  return std::string(text.substr(0, text.find_last_not_of(" \t\n\v\f\r\0"sv) + 1));
-}
 
 // The status is the facade's own number, which the table of status names does not hold.
 ResponsePtr MakeFailure(const protocol::ReplyResult& result) {
@@ -179,7 +175,8 @@ void Command::DecodeResponse(Response& response) {
       break;
     }
     case Decoder::SerialText:
-      response.SetText(WithoutPadding(utilities::AsText(response.payload.empty() ? *serialRecord_ : response.payload)));
+      response.SetText(std::string(
+          utilities::WithoutPadding(utilities::AsText(response.payload.empty() ? *serialRecord_ : response.payload))));
       break;
   }
 }

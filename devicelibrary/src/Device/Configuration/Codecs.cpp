@@ -5,6 +5,7 @@
 
 #include "Device/Configuration/Command.h"
 #include "Utilities/ByteReader.h"
+#include "Utilities/Substrings.h"
 
 namespace zelmar::device::configuration {
 namespace {
@@ -121,10 +122,8 @@ void DecodeTextReply(const Command&, Response& response) {
 }
 
 void DecodeSerialText(const Command&, Response& response) {
-  using namespace std::string_view_literals;
-  std::string serial(utilities::AsText(response.payload));
+  std::string serial(utilities::WithoutPadding(utilities::AsText(response.payload)));
   std::erase(serial, ' ');
-  serial.erase(serial.find_last_not_of("\t\n\v\f\r\0"sv) + 1);
   response.SetText(response.payload.empty() ? NoStringText : serial);
 }
 

@@ -3,8 +3,6 @@
 #include <chrono>
 #include <utility>
 
-#include "Utilities/Format.h"
-
 namespace zelmar::device {
 
 namespace {
@@ -35,10 +33,7 @@ void DeviceState::SetFirmware(firmware::Firmware record) {
   firmware_ = std::make_shared<firmware::Firmware>(std::move(record));
 }
 
-std::string DeviceState::GetFirmwareVersion() const {
-  const firmware::Version version = GetFirmware()->version;
-  return utilities::Format("%u.%u.%u", version.major, version.minor, version.build);
-}
+std::string DeviceState::GetFirmwareVersion() const { return ToString(GetFirmware()->version); }
 
 DeviceStatus DeviceState::LastStatus() const {
   const std::lock_guard lock(mutex_);

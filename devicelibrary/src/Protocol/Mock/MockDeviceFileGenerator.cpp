@@ -119,7 +119,7 @@ std::optional<json> Describe(ProductType productType, const Version& version, Bu
   }
   json document = DescribeOwnProduct(productType, path);
   document["buildType"] = *build;
-  document["state"]["firmwareVersion"] = utilities::Format("%u.%u.%u", version.major, version.minor, version.build);
+  document["state"]["firmwareVersion"] = ToString(version);
   return std::make_optional(std::move(document));
 }
 

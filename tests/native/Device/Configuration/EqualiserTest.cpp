@@ -81,6 +81,7 @@ TEST_F(Equaliser, WritesNothingOfACurveThatOvershoots) {
   EXPECT_EQ(response->message, "UnsupportedCommandException: each EQ bin has a range of . ");
   EXPECT_EQ(response->detail, "Command: microphone_eq");
   EXPECT_TRUE(bar.Requests().empty());
+  EXPECT_TRUE(Set({12, 12, 12})->Ok()) << "The limits of the refused curve were kept.";
 }
 
 TEST_F(Equaliser, AShortSegmentFailsTheReadButSilenceDoesNot) {

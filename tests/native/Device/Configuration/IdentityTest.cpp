@@ -1,5 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Utilities/Format.h"
 #include "native/Device/Configuration/ScriptedDevice.h"
 
 namespace zelmar::test {
@@ -63,6 +65,30 @@ TEST(Identity, Addresses) {
        "01 02 03 04 05",
        "'Invalid payload data size returned.'"},
   });
+}
+
+// The payload in hexadecimal, or the reason for which the text is refused.
+std::string EncodeText(const std::string& name, device::ProductType product, const std::string& text) {
+  const ScriptedDevice device(InFactory(product));
+  const auto command = device::BuiltInCommands().Create(
+      name, {.firmware = device.agent.GetFirmware(), .channel = device.channel, .probe = true});
+  try {
+    command->SetStringValue(text);
+    return utilities::ToHex(command->payload.View());
+  } catch (const device::command::UnsupportedCommandException& refusal) {
+    return refusal.what();
+  }
+}
+
+TEST(Identity, AddressesAndSerialNumbersHaveATextForm) {
+  using testing::HasSubstr;
+  EXPECT_EQ(EncodeText("mac_address", VexaBar, "00:1a:2B: 0x3c:1ff:-2z"), "001a2b3cfffe");
+  for (const char* text : {"0:1:2:3:4", "0:1:2:3:4:5:6", "0:1::3:4:5", "0:1:2:3:4:100000000"}) {
+    EXPECT_THAT(EncodeText("new_box_address", Qorb9, text), HasSubstr("of the form <aa:bb:cc:dd:ee:ff>.")) << text;
+  }
+  EXPECT_EQ(EncodeText("new_serial_number", Qorb9, "AB"), "4142");
+  EXPECT_THAT(EncodeText("new_serial_number", Qorb9, ""), HasSubstr("maximum 16 characters"));
+  EXPECT_EQ(EncodeText("hw_revision", Qorb9, "1"), "Setting a string payload is not supported for this command.");
 }
 
 TEST(Identity, TheSecondChipIsReachedDirectlyOrThroughHid) {

@@ -1,11 +1,10 @@
 // Serial numbers, hardware addresses, chip ids and hardware revisions.
 
-#include <algorithm>
-#include <array>
 #include <stdexcept>
 
 #include "Device/Configuration/Properties/Families.h"
 #include "Utilities/Format.h"
+#include "Utilities/Substrings.h"
 
 namespace zelmar::device::configuration {
 namespace {
@@ -75,18 +74,16 @@ void EncodeAddress(Command& command) {
 // Six hexadecimal numbers between colons. Whatever follows the digits of a number is ignored.
 void EncodeAddressText(Command& command, std::string_view text) {
   constexpr std::string_view Usage = "this function requires a hex string of the form <aa:bb:cc:dd:ee:ff>.";
-  if (std::ranges::count(text, ':') != AddressSize - 1) {
+  std::vector<int> address;
+  try {
+    for (const std::string& group : utilities::Split(text, ':')) {
+      address.push_back(std::stoi(group, nullptr, 16));
+    }
+  } catch (const std::logic_error&) {
     Refuse(Usage);
   }
-  std::array<int, AddressSize> address{};
-  for (int& group : address) {
-    const std::size_t end = text.find(':');
-    try {
-      group = std::stoi(std::string(text.substr(0, end)), nullptr, 16);
-    } catch (const std::logic_error&) {
-      Refuse(Usage);
-    }
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  if (address.size() != AddressSize) {
+    Refuse(Usage);
   }
   AppendLowBytes(command, address);
 }

@@ -12,10 +12,6 @@ namespace {
 
 using utilities::Format;
 
-std::string VersionText(const firmware::Version& version) {
-  return Format("%u.%u.%u", version.major, version.minor, version.build);
-}
-
 void DecodeVersion(const Command& command, Response& response) {
   constexpr std::size_t LongReplySize = 16;
   constexpr std::size_t LongReplyPrefix = 4;
@@ -27,7 +23,7 @@ void DecodeVersion(const Command& command, Response& response) {
     in.Skip(in.Remaining() >= LongReplySize ? LongReplyPrefix : 0);
     version = {in.U8(), in.U8(), in.U32Be()};
   }
-  response.SetText(in.Ok() ? VersionText(version) : NoStringText);
+  response.SetText(in.Ok() ? ToString(version) : NoStringText);
 }
 
 constexpr Property FirmwareVersion{
@@ -126,7 +122,7 @@ void EncodeEmmcType(Command& command) {
 void DecodeEmmcVersion(const Command&, Response& response) {
   ByteReader in(response.payload);
   const firmware::Version version{in.Skip(2).U16Be(), in.U16Be(), in.U32Be()};
-  response.SetText(in.Ok() ? VersionText(version) : InvalidSizeText);
+  response.SetText(in.Ok() ? ToString(version) : InvalidSizeText);
 }
 
 constexpr Property FirmwareVersionEmmcInternal{
@@ -203,7 +199,7 @@ void DecodePackedVersion(const Command&, Response& response) {
 std::string ApiVersionText(std::uint32_t word) { return Format("Ver: %u CompatVer: %u", word & 0xFFFF, word >> 16); }
 
 std::string UcpVersionText(std::uint32_t word) {
-  return "Ver: " + VersionText({word & 0xFF, word >> 8 & 0xFF, word >> 16});
+  return "Ver: " + firmware::ToString({word & 0xFF, word >> 8 & 0xFF, word >> 16});
 }
 
 constexpr Property ApiCompatVer{
