@@ -6,7 +6,6 @@
 #include <exception>
 #include <fstream>
 #include <initializer_list>
-#include <iostream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -203,7 +202,8 @@ Napi::Value AddMockServerSession(const Napi::CallbackInfo& info, DeviceManager& 
     if (!config) {
       return TypeErrorResult(env, "AddMockServerSession address,  port, and session properties.");
     }
-    const bool started = manager.AddMockServerSession(std::cout, config->address, config->port, config->session);
+    const bool started =
+        manager.AddMockServerSession(utilities::StandardOutputStream(), config->address, config->port, config->session);
     utilities::PrintLine(started ? "success." : "Failed to start mock client.");
   } catch (const std::exception& error) {
     utilities::PrintLine(std::string("Failed to parse config file. ") + error.what());

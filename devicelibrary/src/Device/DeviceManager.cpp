@@ -156,6 +156,8 @@ bool DeviceManager::AddMockServerSession(std::ostream& log, const std::string& a
     log << "A mock client connection already exists.\n";
     return false;
   }
+  // The devices of a broken session leave now: a first scan reports no departures, and they would keep the old client.
+  server->OnConnectionsChanged();
   const bool connected = server->Connect({address, port, session}, log);
   ScanAndStart(*server);
   devices_->WaitForQueue();

@@ -197,6 +197,28 @@ TEST(DeviceManager, TheDevicesOfAMockServerAreThereWhenItsSessionHasBeenAdded) {
   EXPECT_EQ(AwaitOnlyDevice(manager)->GetDeviceType(), "VEXA");
 }
 
+TEST(DeviceManager, ASessionAddedRightAfterABrokenOneTakesItsPlace) {
+  const OutputCapture quiet;
+  const ScopedClockFactors rareScans({.pause = 1, .timeout = 10});
+  std::optional<FakeMockServer> broken(std::in_place);
+  broken->AddDevice("qorb5");
+  broken->AddDevice("qorb5");
+  FakeMockServer next;
+  next.AddDevice("qorb5");
+  DeviceManager manager({});
+  std::ostringstream log;
+  ASSERT_TRUE(manager.AddMockServerSession(log, FakeMockServer::Address, broken->Port(), FakeMockServer::Token));
+  const auto device = manager.GetDevices().at(0);
+
+  broken.reset();
+  EXPECT_FALSE(Get(*device, "speaker_bass_level")->Ok());
+  ASSERT_TRUE(manager.AddMockServerSession(log, FakeMockServer::Address, next.Port(), FakeMockServer::Token));
+
+  EXPECT_FALSE(device->IsConnected());
+  ASSERT_EQ(manager.GetDevices().size(), 1u);
+  EXPECT_TRUE(Get(*manager.GetDevices().front(), "speaker_bass_level")->Ok());
+}
+
 TEST(DeviceManager, WithoutMonitorsThereIsNothingToFind) {
   DeviceManager manager({.file = true, .mode = DeviceManager::Mode::WithoutMonitors});
   EXPECT_FALSE(manager.AddMockDirectory("anywhere"));
