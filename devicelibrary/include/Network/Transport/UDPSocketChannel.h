@@ -25,6 +25,9 @@ class UDPSocketChannel final : public Channel {
   bool Write(utilities::ByteView datagram) { return socket_->Send(datagram); }
   std::optional<utilities::Bytes> Read(platform::Duration timeout) { return socket_->Receive(timeout); }
 
+  // Both in one step, with the socket's own time-out.
+  std::optional<utilities::Bytes> Request(utilities::ByteView datagram) { return socket_->Request(datagram); }
+
  private:
   const std::shared_ptr<utilities::socket_library::UDPSocket> socket_;
 };

@@ -23,8 +23,8 @@ class TcpMockClient final : public SocketEndpoint {
   // Appends the server's devices. No device may be open.
   SocketErrorCode GetDevices(std::vector<DeviceRecord>& records);
 
-  // One device is open at a time.
-  SocketErrorCode OpenDevice(const Guid& deviceId);
+  // One device is open at a time. `record`, if given, receives what the server then tells of it.
+  SocketErrorCode OpenDevice(const Guid& deviceId, DeviceRecord* record = nullptr);
   SocketErrorCode SendDeviceRequest(ByteView request, Bytes& reply);
   SocketErrorCode CloseDevice();
 

@@ -45,11 +45,14 @@ SocketErrorCode TcpMockClient::GetDevices(std::vector<DeviceRecord>& records) {
   return code;
 }
 
-SocketErrorCode TcpMockClient::OpenDevice(const Guid& deviceId) {
+SocketErrorCode TcpMockClient::OpenDevice(const Guid& deviceId, DeviceRecord* record) {
   CloseAbandonedDevice();
   const SocketErrorCode code = Exchange(Operation::OpenDevice, GuidToBytes(deviceId));
   if (code == SocketErrorCode::Success) {
     deviceInUse_ = true;
+    if (record != nullptr) {
+      *record = ParseDeviceRecord(session_.Body());
+    }
   }
   return code;
 }

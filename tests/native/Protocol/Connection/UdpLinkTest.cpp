@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "Network/Physical/UDPSocketConnectionMonitor.h"
+#include "Network/Transport/UDPSocketChannel.h"
 #include "Protocol/Connection/Facade.h"
 #include "Protocol/Packet/UniConnectPacket.h"
 #include "Utilities/Format.h"
@@ -138,6 +139,12 @@ TEST_F(UdpLinkTest, ExchangesNeverInterleaveWithEachOtherOrWithScans) {
   for (int scan = 0; scan < 50; ++scan) {
     EXPECT_TRUE(Find());
   }
+}
+
+TEST_F(UdpLinkTest, TheChannelCanSendAndAwaitTheReplyInOneStep) {
+  const auto channel = std::dynamic_pointer_cast<network::transport::UDPSocketChannel>(
+      Find()->GetConnection()->GetCachedChannels().at(0));
+  EXPECT_EQ(channel->Request(Hex("cc0001001000")), Hex("cc0001019000"));
 }
 
 TEST_F(UdpLinkTest, AReadWithoutAReplyIsVoid) {

@@ -60,7 +60,9 @@ TEST_F(TcpMockClientTest, SpeaksTheSessionProtocolInOrderOnly) {
   OpenSession();
   EXPECT_EQ(client.SendDeviceRequest(TypeQuery, reply), Code::InvalidClientState);
   EXPECT_EQ(GetDevices(), Code::Success);
-  EXPECT_EQ(client.OpenDevice(device), Code::Success);
+  DeviceRecord opened;
+  EXPECT_EQ(client.OpenDevice(device, &opened), Code::Success);
+  EXPECT_EQ(opened.id, device);
   EXPECT_EQ(client.OpenDevice(device), Code::InvalidClientState);
   EXPECT_EQ(client.SendDeviceRequest(TypeQuery, reply), Code::Success);
   EXPECT_EQ(reply, TypeReply);
