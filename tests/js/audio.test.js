@@ -28,12 +28,12 @@ function follow(operation) {
 /** Starts a tone that would outlast the test, and resolves once it can be heard. */
 async function playEndlessTone(device) {
   const index = controls.playbacks().length;
-  controls.setPauseFactor(100);
+  controls.setClockFactors({ pause: 100 });
   const tone = device.playTestTone();
   const ended = follow(tone);
   // Half a second of sound leaves the tone no doubt that it has started.
   await eventually(() => controls.playbacks()[index]?.samples.length > 88_200);
-  controls.setPauseFactor();
+  controls.setClockFactors({});
   return { tone, ended, isPlaying: () => controls.playbacks()[index].open };
 }
 
@@ -137,14 +137,14 @@ test('cleanUp ends tones and calibrations that would go on for minutes, and the 
     const assert = require('node:assert/strict');
     const { eventually, startDevices } = require('./support');
     const { zelmar, devices, stop } = await startDevices(null, { simulated: ['qorb5', 'qorb5', 'qorb5'] });
-    const { playbacks, setPauseFactor } = zelmar.controls;
+    const { playbacks, setClockFactors } = zelmar.controls;
     const calibrating = devices.slice(1).map((device) => {
       const seen = { started: false };
       device.status().on('fast-calibration-in-progress', () => (seen.started = true));
       return seen;
     });
     playbacks();
-    setPauseFactor(20);
+    setClockFactors({ pause: 20 });
     const tone = devices[0].playTestTone();
     devices[1].fastCalibrateWithStatus();
     const promise = devices[2].fastCalibrate();
@@ -163,7 +163,7 @@ test('the process may exit in the middle of a tone', async () => {
     const { eventually, startDevices } = require('./support');
     const { zelmar, device, folder } = await startDevices(null, { simulated: ['qorb5'] });
     zelmar.controls.playbacks();
-    zelmar.controls.setPauseFactor(100);
+    zelmar.controls.setClockFactors({ pause: 100 });
     device.playTestTone();
     await eventually(() => zelmar.controls.playbacks()[0]?.samples.length);
     require('node:fs').rmSync(folder, { recursive: true, force: true, maxRetries: 10 });

@@ -180,9 +180,15 @@ json FakeMockServer::Document(const std::string& id) const {
   return devices_.at(id)->document;
 }
 
-void FakeMockServer::Misbehave(std::vector<Fault> faults) {
+void FakeMockServer::Misbehave(std::vector<Fault> faults, std::string trigger) {
   const std::lock_guard lock(mutex_);
   faults_.assign(faults.begin(), faults.end());
+  trigger_ = std::move(trigger);
+}
+
+std::size_t FakeMockServer::FaultsLeft() const {
+  const std::lock_guard lock(mutex_);
+  return faults_.size();
 }
 
 void FakeMockServer::EditNextReply(std::function<void(Bytes&)> edit) {
@@ -250,7 +256,7 @@ bool FakeMockServer::Respond(LoopbackSocket& socket, const Bytes& request) {
   std::unique_lock lock(mutex_);
   requests_.push_back(request);
   Fault fault = Fault::None;
-  if (!faults_.empty()) {
+  if (!faults_.empty() && AsText(request).find(trigger_) != std::string_view::npos) {
     fault = faults_.front();
     faults_.pop_front();
   }

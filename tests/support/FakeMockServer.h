@@ -45,8 +45,9 @@ class FakeMockServer {
   void RemoveDevice(const std::string& id);
   nlohmann::json Document(const std::string& id) const;
 
-  // The faults of the next requests, in order.
-  void Misbehave(std::vector<Fault> faults);
+  // The faults of the next requests, in order. Requests that lack the text `trigger` are spared.
+  void Misbehave(std::vector<Fault> faults, std::string trigger = {});
+  std::size_t FaultsLeft() const;
   void ReleaseLateReply() { ++releases_; }
 
   // Lets a test alter the next reply.
@@ -93,6 +94,7 @@ class FakeMockServer {
   std::vector<utilities::Bytes> requests_;
   std::vector<utilities::Bytes> deviceRequests_;
   std::deque<Fault> faults_;
+  std::string trigger_;
   std::function<void(utilities::Bytes&)> edit_;
 
   std::atomic<int> releases_ = 0;

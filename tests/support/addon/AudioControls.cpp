@@ -1,11 +1,9 @@
 #include <memory>
-#include <optional>
 
 #include "Device/Audio/TestClip.h"
 #include "Platform/Immortal.h"
 #include "addon/JsValues.h"
 #include "support/FakeSoundSystem.h"
-#include "support/ShortenedClock.h"
 #include "support/Usb/FakeAudioBar.h"
 #include "support/addon/Control.h"
 #include "support/addon/UsbControls.h"
@@ -39,19 +37,9 @@ Napi::Value PlugBarWithoutEndpoint(const Napi::CallbackInfo& info) {
   return PlugUsbDevice(info.Env(), std::make_shared<FakeAudioBar>()->UsbDevice());
 }
 
-// setPauseFactor(factor?): what the pauses that begin from now on are multiplied by. Without one, the usual.
-void SetPauseFactor(const Napi::CallbackInfo& info) {
-  static const platform::Immortal<std::optional<ScopedClockFactors>> factors;
-  factors->reset();
-  if (info[0].IsNumber()) {
-    factors->emplace(ClockFactors{.pause = info[0].ToNumber().DoubleValue()});
-  }
-}
-
 const Control PlaybacksControl{"playbacks", Playbacks};
 const Control TestClipControl{"testClip", TestClip};
 const Control PlugBarControl{"plugBarWithoutEndpoint", PlugBarWithoutEndpoint};
-const Control SetPauseFactorControl{"setPauseFactor", SetPauseFactor};
 
 }  // namespace
 }  // namespace zelmar::test

@@ -1,0 +1,103 @@
+'use strict';
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+
+const { eventually, loadTestModule, recordEvents, startDevices } = require('./support');
+
+const { controls } = loadTestModule();
+
+// A hub that answers slowly on a busy machine must not count as gone.
+controls.setClockFactors({ timeout: 2 });
+
+const MIXER = [2, 12];
+const hex = (text) => Buffer.from(text.replaceAll(' ', ''), 'hex');
+const usbStatus = (...value) => controls.hubEvent(5, 21, Buffer.from(value));
+
+async function startHub(t, prepare = () => {}) {
+  const hub = controls.startHub();
+  t.after(hub.stop);
+  prepare(hub);
+  const { manager, device } = await startDevices(t, { monitor: { shouldMonitorUDP: true }, fakes: 1 });
+  await eventually(() => hub.greetings() > 0); // Until then its events have nowhere to go.
+  return { hub, manager, device };
+}
+
+test('a hub is found, and lists what is on its ports', async (t) => {
+  const { device } = await startHub(t, (hub) => {
+    hub.attach(0, 'bar', 'BAR000000000001');
+    hub.attach(2, 'pod', 'POD000000000001');
+  });
+
+  assert.deepEqual([device.getDeviceType(), device.getFirmwareVersion()], ['VEXA', '2.1.345']);
+  assert.deepEqual(
+    device.getHardware().map(({ hardwareIdentifier, portNumber }) => [hardwareIdentifier, portNumber]),
+    [
+      ['HUB000000000001', undefined],
+      ['BAR000000000001', 1],
+      ['POD000000000001', 3],
+    ],
+  );
+});
+
+test('the array is muted through the mixer, whose answers nobody else can give', async (t) => {
+  const { hub, device } = await startHub(t, (fake) => fake.acknowledge(...MIXER));
+  const audienceMuted = hex('f002 01');
+  const successWithMutedProfile = hex('0801 2203 f00201');
+  const failure = hex('1202 6e6f');
+  async function answerRequest(index) {
+    const request = await eventually(() => hub.payloads(...MIXER)[index]);
+    hub.pushFromElsewhere(controls.hubEvent(...MIXER, failure));
+    hub.push(controls.hubEvent(...MIXER, successWithMutedProfile));
+    return request;
+  }
+
+  const [, set] = await Promise.all([device.set('microphone_array_mute', 1), answerRequest(0)]);
+  const [muted, get] = await Promise.all([device.get('microphone_array_mute'), answerRequest(1)]);
+
+  assert.ok(set.includes('aux_in_1') && set.includes(audienceMuted), set.toString('hex'));
+  assert.deepEqual(get, Buffer.concat([hex('1a0a 0a08'), Buffer.from('aux_in_1')]));
+  assert.deepEqual(muted, { number: 1, string: 'true' });
+});
+
+test('status events keep coming after empty, oversize, malformed and foreign datagrams', async (t) => {
+  const { hub, device } = await startHub(t);
+  const events = recordEvents(device.status());
+  const disturbances = [
+    () => hub.push(Buffer.alloc(0)),
+    () => hub.push(Buffer.alloc(4000, 0xcc)),
+    () => hub.push(usbStatus(0).subarray(0, 7)),
+    () => hub.push(usbStatus()),
+    () => hub.pushFromElsewhere(usbStatus(0)),
+  ];
+
+  for (const disturb of disturbances) {
+    disturb();
+    hub.push(usbStatus(1));
+  }
+
+  await eventually(() => events.length >= disturbances.length);
+  assert.deepEqual(events, Array(disturbances.length).fill(['usb-connected', true]));
+});
+
+test('a hub that falls silent leaves, and returns as the same device with its events', async (t) => {
+  const { hub, manager, device } = await startHub(t);
+  const lists = recordEvents(manager);
+  const connection = recordEvents(device.connection());
+  const status = recordEvents(device.status());
+
+  hub.setSilent(true);
+  await eventually(() => lists.at(-1)?.[1].length === 0);
+  assert.equal(device.isConnected(), false);
+  hub.setSilent(false);
+  await eventually(() => lists.at(-1)[1].length === 1 && hub.greetings() > 1);
+  hub.push(usbStatus(0));
+  await eventually(() => status.length > 0);
+
+  assert.equal(lists.at(-1)[1][0], device);
+  assert.deepEqual(connection, [
+    ['disconnected', 'HUB000000000001'],
+    ['connected', 'HUB000000000001'],
+  ]);
+  assert.deepEqual(status, [['usb-connected', false]]);
+});

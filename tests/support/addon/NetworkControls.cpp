@@ -1,0 +1,141 @@
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "addon/JsValues.h"
+#include "support/FakeMockServer.h"
+#include "support/FakeVexaHub.h"
+#include "support/TestLinkSettings.h"
+#include "support/addon/Control.h"
+
+namespace zelmar::test {
+namespace {
+
+using addon::ReadInt32;
+using addon::ReadString;
+using utilities::Bytes;
+using Call = const Napi::CallbackInfo&;
+
+// A running fake, and the JavaScript object that drives it. After the object's `stop`, its methods throw.
+template <typename Fake>
+class Peer {
+ public:
+  explicit Peer(Napi::Env env) : object_(Napi::Object::New(env)) {
+    object_.Set("stop", Napi::Function::New(env, [fake = fake_](Call) { fake->reset(); }));
+  }
+
+  const Fake* operator->() const { return &fake_->value(); }
+  Napi::Object Object() const { return object_; }
+
+  // `method` takes the fake and the call.
+  template <typename Method>
+  void Define(const char* name, Method method) const {
+    const auto bound = [fake = fake_, method](Call info) { return method(fake->value(), info); };
+    object_.Set(name, Napi::Function::New(object_.Env(), bound, name));
+  }
+
+ private:
+  const std::shared_ptr<std::optional<Fake>> fake_ = std::make_shared<std::optional<Fake>>(std::in_place);
+  const Napi::Object object_;
+};
+
+std::uint8_t ReadByte(Napi::Value value) { return static_cast<std::uint8_t>(ReadInt32(value)); }
+
+Bytes ReadBuffer(Napi::Value value) {
+  const auto buffer = value.As<Napi::Buffer<std::uint8_t>>();
+  return {buffer.Data(), buffer.Data() + buffer.Length()};
+}
+
+Napi::Value MakeBuffer(Napi::Env env, const Bytes& bytes) {
+  return Napi::Buffer<std::uint8_t>::Copy(env, bytes.data(), bytes.size());
+}
+
+// misbehave(trigger, ...faults)
+void Misbehave(FakeMockServer& server, Call info) {
+  using enum FakeMockServer::Fault;
+  const std::map<std::string, FakeMockServer::Fault> named{
+      {"pieces", Pieces}, {"late", Late}, {"garbage", Garbage}, {"silence", Silence}, {"hang-up", HangUp}};
+  std::vector<FakeMockServer::Fault> faults;
+  for (std::size_t index = 1; index < info.Length(); ++index) {
+    faults.push_back(named.at(ReadString(info[index])));
+  }
+  server.Misbehave(faults, ReadString(info[0]));
+}
+
+// startMockServer(): the object is also the argument for `addMockServerSession`.
+Napi::Value StartMockServer(Call start) {
+  using Server = FakeMockServer;
+  const Peer<Server> peer(start.Env());
+  peer.Object().Set("address", Server::Address);
+  peer.Object().Set("port", peer->Port());
+  peer.Object().Set("session", Server::Token);
+
+  peer.Define("addDevice", [](Server& server, Call info) {
+    return Napi::String::New(info.Env(), server.AddDevice(ReadString(info[0])));
+  });
+  peer.Define("document", [](Server& server, Call info) {
+    return addon::ParseJson(info.Env(), server.Document(ReadString(info[0])).dump());
+  });
+  peer.Define("misbehave", Misbehave);
+  peer.Define("faultsLeft",
+              [](Server& server, Call info) { return Napi::Value::From(info.Env(), server.FaultsLeft()); });
+  peer.Define("releaseLateReply", [](Server& server, Call) { server.ReleaseLateReply(); });
+  peer.Define("connectionsAccepted",
+              [](Server& server, Call info) { return Napi::Value::From(info.Env(), server.ConnectionsAccepted()); });
+  return peer.Object();
+}
+
+// attach(port, 'bar' | 'pod', name)
+void Attach(FakeVexaHub& hub, Call info) {
+  const VexaUnit::Kind kind = ReadString(info[1]) == "bar" ? VexaUnit::AudioBar : VexaUnit::MicPod;
+  hub.Attach(ReadInt32(info[0]), {.kind = kind, .name = ReadString(info[2])});
+}
+
+// acknowledge(category, function): these requests get a reply without a value from now on.
+void Acknowledge(FakeVexaHub& hub, Call info) {
+  hub.Handle(ReadByte(info[0]), ReadByte(info[1]),
+             [](const WireRequest& request) { return FakeVexaHub::Datagrams{ValueReply(request, {})}; });
+}
+
+// payloads(category, function): those of these requests so far.
+Napi::Value Payloads(FakeVexaHub& hub, Call info) {
+  std::vector<WireRequest> requests = hub.Requests();
+  std::erase_if(requests, [&info](const WireRequest& request) {
+    return request.category != ReadByte(info[0]) || request.function != ReadByte(info[1]);
+  });
+  return addon::MakeArray(info.Env(), requests,
+                          [&info](const WireRequest& request) { return MakeBuffer(info.Env(), request.payload); });
+}
+
+// startHub(): the next manager to be initialised looks for its UDP device there.
+Napi::Value StartHub(Call start) {
+  using Hub = FakeVexaHub;
+  const Peer<Hub> peer(start.Env());
+  SetLinkSettings({.deviceAddresses = {peer->Address()}, .eventBindHost = peer->HostAddress()});
+
+  peer.Define("attach", Attach);
+  peer.Define("acknowledge", Acknowledge);
+  peer.Define("payloads", Payloads);
+  peer.Define("setSilent", [](Hub& hub, Call info) { hub.SetSilent(info[0].ToBoolean()); });
+  peer.Define("greetings", [](Hub& hub, Call info) { return Napi::Value::From(info.Env(), hub.Greetings()); });
+  peer.Define("push", [](Hub& hub, Call info) { hub.PushDatagram(ReadBuffer(info[0])); });
+  peer.Define("pushFromElsewhere", [](Hub& hub, Call info) { hub.PushFromElsewhere(ReadBuffer(info[0])); });
+  return peer.Object();
+}
+
+// hubEvent(category, function, value): the datagram of that event.
+Napi::Value HubEvent(Call info) {
+  return MakeBuffer(info.Env(), UcpEvent(ReadByte(info[0]), ReadByte(info[1]), ReadBuffer(info[2])));
+}
+
+const Control StartMockServerControl{"startMockServer", StartMockServer};
+const Control StartHubControl{"startHub", StartHub};
+const Control HubEventControl{"hubEvent", HubEvent};
+
+}  // namespace
+}  // namespace zelmar::test
