@@ -1,16 +1,15 @@
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
 #include "Device/State/DeviceEvents.h"
-#include "Utilities/Signal.h"
 
 namespace zelmar::device {
 
-// Whether a firmware load, a resume or a reset owns the device, the signal that tells of its end, and the last load
-// status. While one is running the device refuses property and file requests. Any thread may use it.
+// Whether a firmware load, a resume or a reset owns the device, and the last load status. While one is running the
+// device refuses property and file requests. Any thread may use it.
 class FirmwareUpdateState {
  public:
   // One owner's hold on the device. Destroying it finishes the update, unless another has claimed the device since.
@@ -20,19 +19,16 @@ class FirmwareUpdateState {
     Claim& operator=(Claim&&) = delete;
     ~Claim();
 
-    // Raised by SignalDone, Finish, a later claim and shutdown.
-    const utilities::Signal& Done() const { return *done_; }
-
     // The update stays marked as running when the claim is destroyed, to be finished or taken over when the device
-    // is back. Its signal is still raised.
+    // is back.
     void LeaveRunning() { leaveRunning_ = true; }
 
    private:
     friend class FirmwareUpdateState;
-    Claim(FirmwareUpdateState& owner, std::shared_ptr<utilities::Signal> done);
+    Claim(FirmwareUpdateState& owner, std::uint64_t number) : owner_(&owner), number_(number) {}
 
     FirmwareUpdateState* owner_;
-    std::shared_ptr<utilities::Signal> done_;
+    std::uint64_t number_;
     bool leaveRunning_ = false;
   };
 
@@ -44,13 +40,10 @@ class FirmwareUpdateState {
   // As TryClaim, but displaces a running update: to continue one that was left running.
   std::optional<Claim> TakeOver();
 
-  // Releases whoever waits for the current update, which stays marked as running.
-  void SignalDone();
-
-  // Marks the current update as over, whoever claimed it, and then releases its waiters.
+  // Marks the current update as over, whoever claimed it.
   void Finish();
 
-  // Releases every waiter and refuses later claims.
+  // Refuses later claims.
   void Shutdown();
 
   // Nothing until a status has been stored.
@@ -64,7 +57,7 @@ class FirmwareUpdateState {
   mutable std::mutex mutex_;  // Guards the members below.
   bool running_ = false;
   bool shutDown_ = false;
-  std::shared_ptr<utilities::Signal> done_ = std::make_shared<utilities::Signal>();  // The latest claim's.
+  std::uint64_t latestClaim_ = 0;
   std::optional<firmware::LoadEvent> lastLoadStatus_;
 };
 

@@ -4,11 +4,8 @@
 
 namespace zelmar::device {
 
-FirmwareUpdateState::Claim::Claim(FirmwareUpdateState& owner, std::shared_ptr<utilities::Signal> done)
-    : owner_(&owner), done_(std::move(done)) {}
-
 FirmwareUpdateState::Claim::Claim(Claim&& other) noexcept
-    : owner_(std::exchange(other.owner_, nullptr)), done_(std::move(other.done_)), leaveRunning_(other.leaveRunning_) {}
+    : owner_(std::exchange(other.owner_, nullptr)), number_(other.number_), leaveRunning_(other.leaveRunning_) {}
 
 FirmwareUpdateState::Claim::~Claim() {
   if (owner_ != nullptr) {
@@ -25,21 +22,14 @@ std::optional<FirmwareUpdateState::Claim> FirmwareUpdateState::TryClaim() { retu
 
 std::optional<FirmwareUpdateState::Claim> FirmwareUpdateState::TakeOver() { return MakeClaim(true); }
 
-void FirmwareUpdateState::SignalDone() {
-  const std::lock_guard lock(mutex_);
-  done_->Raise();
-}
-
 void FirmwareUpdateState::Finish() {
   const std::lock_guard lock(mutex_);
   running_ = false;
-  done_->Raise();
 }
 
 void FirmwareUpdateState::Shutdown() {
   const std::lock_guard lock(mutex_);
   shutDown_ = true;
-  done_->Raise();
 }
 
 std::optional<firmware::LoadEvent> FirmwareUpdateState::LastLoadStatus() const {
@@ -53,24 +43,19 @@ void FirmwareUpdateState::StoreLoadStatus(firmware::LoadEvent status) {
 }
 
 std::optional<FirmwareUpdateState::Claim> FirmwareUpdateState::MakeClaim(bool displace) {
-  auto done = std::make_shared<utilities::Signal>();
-  {
-    const std::lock_guard lock(mutex_);
-    if (shutDown_ || (running_ && !displace)) {
-      return std::nullopt;
-    }
-    running_ = true;
-    std::exchange(done_, done)->Raise();
+  const std::lock_guard lock(mutex_);
+  if (shutDown_ || (running_ && !displace)) {
+    return std::nullopt;
   }
-  return Claim(*this, std::move(done));
+  running_ = true;
+  return Claim(*this, ++latestClaim_);
 }
 
 void FirmwareUpdateState::Release(const Claim& claim) {
   const std::lock_guard lock(mutex_);
-  if (claim.done_ == done_ && !claim.leaveRunning_) {
+  if (claim.number_ == latestClaim_ && !claim.leaveRunning_) {
     running_ = false;
   }
-  claim.done_->Raise();
 }
 
 }  // namespace zelmar::device

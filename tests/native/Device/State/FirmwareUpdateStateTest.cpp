@@ -12,7 +12,6 @@ TEST(FirmwareUpdateState, HasOneOwnerAtATimeAndARefusalChangesNothing) {
     ASSERT_TRUE(claim);
     EXPECT_FALSE(update.TryClaim());
     EXPECT_TRUE(update.IsRunning());
-    EXPECT_FALSE(claim->Done().IsRaised());
   }
   EXPECT_FALSE(update.IsRunning());
 }
@@ -21,13 +20,12 @@ TEST(FirmwareUpdateState, AFinishedClaimDoesNotEndItsSuccessor) {
   FirmwareUpdateState update;
   auto first = update.TryClaim();
   update.Finish();
-  EXPECT_TRUE(first->Done().IsRaised());
+  EXPECT_FALSE(update.IsRunning());
 
   const auto second = update.TryClaim();
   ASSERT_TRUE(second);
   first.reset();
   EXPECT_TRUE(update.IsRunning());
-  EXPECT_FALSE(second->Done().IsRaised());
 }
 
 TEST(FirmwareUpdateState, AnUpdateLeftRunningCanOnlyBeTakenOver) {
@@ -38,11 +36,9 @@ TEST(FirmwareUpdateState, AnUpdateLeftRunningCanOnlyBeTakenOver) {
   EXPECT_FALSE(update.IsRunning());
 }
 
-TEST(FirmwareUpdateState, ShutdownReleasesTheWaiterAndRefusesClaims) {
+TEST(FirmwareUpdateState, ShutdownRefusesClaims) {
   FirmwareUpdateState update;
-  const auto claim = update.TryClaim();
   update.Shutdown();
-  EXPECT_TRUE(claim->Done().IsRaised());
   EXPECT_FALSE(update.TakeOver());
 }
 
