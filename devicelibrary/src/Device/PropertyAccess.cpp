@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "Device/Command/Refusal.h"
+#include "Device/Configuration/GeometryRecords.h"
 #include "Device/MixerArrayMute.h"
 #include "Device/PropertyText.h"
-#include "Utilities/ByteReader.h"
 #include "Utilities/Console.h"
 #include "Utilities/Substrings.h"
 
@@ -43,12 +43,10 @@ ResponsePtr MakeBadArgumentResponse() { return MakeResponse("ErrorUnknownArgumen
 bool CanSimulateRestart(ProductType product) { return product != ProductType::GenericUvc && !IsVexa(product); }
 
 // The record as the values that would write it back.
-std::optional<std::vector<int>> DecodeRoomRecord(utilities::ByteView payload) {
-  utilities::ByteReader in(payload);
-  std::vector<int> values(RoomLimitValues + SecondBarValues - 1);
-  std::ranges::generate(values, [&in] { return in.I32Be(); });
-  values.push_back(in.U8());
-  return in.Ok() && in.Remaining() == 0 ? std::optional(values) : std::nullopt;
+std::vector<int> ValuesOf(const configuration::SecondBarInfoValue& room) {
+  const auto& [left, right, front, back, down, up] = room.limits;
+  const auto& [x, y, z] = room.bar1;
+  return {left, right, front, back, down, up, x, y, z, room.bar1ToBar0Orientation};
 }
 
 }  // namespace
@@ -214,12 +212,9 @@ ResponsePtr PropertyAccess::WriteRoomRecord(const Values& values, std::size_t fi
   if (!current->Ok()) {
     return current;
   }
-  std::optional<Values> record = DecodeRoomRecord(current->payload);
-  if (!record) {
-    return MakeResponse("ErrorInvalidLength", "The device's room dimensions could not be read.");
-  }
-  std::copy_n(&values[first], count, &(*record)[first]);
-  return session_.Request(RoomRecordProperty, *record);
+  Values record = ValuesOf(current->GetRecord<configuration::SecondBarInfoValue>());
+  std::copy_n(&values[first], count, &record[first]);
+  return session_.Request(RoomRecordProperty, record);
 }
 
 // A write toggles the hub's mute whatever its value, so it is sent only if the state is known to differ.
