@@ -158,9 +158,9 @@ class Device {
   void Start(bool cleanMedia);
   void OnReconnected();
 
-  // A QORB7 that loses its last connection for no known reason stays silent about it and awaits reconnection, until it
-  // is started again or told to stop waiting.
-  void RemoveConnection(const std::wstring& connectionId);
+  // True when that was the last connection and the device is not expected back. A QORB7 that loses it for no known
+  // reason stays silent and awaits reconnection, until it is started again or told to stop waiting.
+  bool RemoveConnection(const std::wstring& connectionId);
   void StopAwaitingReconnect();
 
   // Wakes every wait and cancels what may be cancelled, without waiting itself.
@@ -173,7 +173,7 @@ class Device {
   void ReadContextProperties();
   void StartWatching();
   void StopWatching();
-  void OnLastConnectionLost();
+  bool OnLastConnectionLost();
   bool IsShuttingDown() const { return tasks_.Stopped().IsRaised(); }
   void PublishConnection(device::connection::Status status);
 

@@ -200,7 +200,7 @@ void Device::Start(bool cleanMedia) {
   if (IsShuttingDown()) {
     return;
   }
-  TellFeatures(&Feature::OnStart, cleanMedia);
+  TellFeatures(&Feature::OnConnectionsChanged);
 
   if (awaitingReconnect_) {
     tasks_.Pause(SettlingTime);
@@ -212,6 +212,8 @@ void Device::Start(bool cleanMedia) {
   if (IsShuttingDown()) {
     return;
   }
+  // No sooner, or a media device that is still coming up would be taken for a stale one and removed.
+  TellFeatures(&Feature::OnStart, cleanMedia);
   StartWatching();
   TellFeatures(&Feature::OnStarted);
 }
@@ -235,18 +237,18 @@ void Device::OnReconnected() {
   }
 }
 
-void Device::RemoveConnection(const std::wstring& connectionId) {
+bool Device::RemoveConnection(const std::wstring& connectionId) {
   if (!connections_.Remove(connectionId)) {
-    return;
+    return false;
   }
   StopWatching();
   if (connections_.IsEmpty()) {
-    OnLastConnectionLost();
-    return;
+    return OnLastConnectionLost();
   }
   session_.RegisterChannels(connections_);
   TellFeatures(&Feature::OnConnectionsChanged);
   StartWatching();
+  return false;
 }
 
 void Device::StopAwaitingReconnect() {
@@ -315,7 +317,7 @@ void Device::StopWatching() {
   statusMonitor_->Stop();
 }
 
-void Device::OnLastConnectionLost() {
+bool Device::OnLastConnectionLost() {
   const ProductType product = GetProductType();
   const bool resetting = IsResetting();
   const bool updating = update_.IsRunning();
@@ -323,11 +325,12 @@ void Device::OnLastConnectionLost() {
   const bool updateInterrupted = updating && !resetting && product != ProductType::Visk8;
 
   awaitingReconnect_ = product == ProductType::Qorb7 && !resetting && !updating;
-  const bool goneForGood = updating ? updateInterrupted : !IsExpectedBack();
+  const bool expectedBack = resetting || awaitingReconnect_ || IsStatusResetInProgress();
   TellFeatures(&Feature::OnDisconnected, updateInterrupted);
-  if (goneForGood) {
+  if (updating ? updateInterrupted : !expectedBack) {
     PublishConnection(Status::Disconnected);
   }
+  return !expectedBack;
 }
 
 void Device::PublishConnection(Status status) {

@@ -8,6 +8,7 @@
 #include "Device/BuiltInCommands.h"
 #include "Device/Identification.h"
 #include "Platform/Clock.h"
+#include "Platform/Com.h"
 #include "Protocol/Connection/Facade.h"
 #include "Utilities/Console.h"
 #include "Utilities/Exceptions.h"
@@ -133,6 +134,9 @@ void DeviceList::WaitUntilSettled(std::unique_lock<std::mutex>& lock) {
 }
 
 void DeviceList::OnDeviceAdded(const ConnectionPtr& connection) {
+  // Cameras and audio endpoints need COM, and the manager's own thread may be in an apartment that it does not share.
+  platform::ComScope().KeepInitialized();
+
   const std::optional<std::wstring> id = IdentifyDevice(connection, probeAgents_, tasks_);
   if (!id) {
     return;
@@ -195,19 +199,14 @@ void DeviceList::OnDeviceRemoved(const ConnectionPtr& connection) {
 }
 
 void DeviceList::Detach(const DevicePtr& device, const std::wstring& connectionId) {
-  const bool resetting = device->IsResetting() || device->IsStatusResetInProgress();
-  device->RemoveConnection(connectionId);
-  if (device->IsConnected()) {
-    return;
-  }
-  if (device->IsAwaitingReconnect()) {
+  if (device->RemoveConnection(connectionId)) {
+    pendingEvent_ = DeviceRemoved;
+  } else if (device->IsAwaitingReconnect()) {
     tasks_.Run([this, device, absence = ++absences_[device.get()]] {
       if (!tasks_.Stopped().WaitFor(ReconnectTimeout)) {
         PostChange([this, device, absence] { FinishDelayedRemoval(*device, absence); });
       }
     });
-  } else if (!resetting) {
-    pendingEvent_ = DeviceRemoved;
   }
 }
 

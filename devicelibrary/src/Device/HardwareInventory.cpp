@@ -80,8 +80,8 @@ std::vector<connection::Event> HardwareInventory::Rebuild() {
     return {};
   }
   const ComponentList found = ReadComponents();
-  if (session_.IsShutDown()) {
-    return {};  // The reads were refused, which says nothing of the hardware.
+  if (session_.IsShutDown() || connections_.IsEmpty()) {
+    return {};  // The reads could not reach the device, which says nothing of its hardware.
   }
   const std::lock_guard lock(mutex_);
   return DescribeChange(std::exchange(components_, found), found);

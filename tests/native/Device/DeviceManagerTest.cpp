@@ -1,5 +1,6 @@
 #include "Device/DeviceManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <sstream>
@@ -12,7 +13,9 @@
 #include "DeviceLog.h"
 #include "Network/Physical/FileConnection.h"
 #include "Network/Transport/FileChannel.h"
+#include "UsbBench.h"
 #include "support/FakeMockServer.h"
+#include "support/FakeSoundSystem.h"
 #include "support/OutputCapture.h"
 #include "support/ShortenedClock.h"
 #include "support/SimulatedProduct.h"
@@ -262,20 +265,21 @@ TEST(DeviceManager, ShutdownEndsTheWaitForAQorb7InSilence) {
   EXPECT_EQ(log.Next(0), Lines{});
 }
 
-TEST(DeviceManager, ShutdownEndsThePauseInWhichAReturnedQorb7Settles) {
-  SimulatedProduct bar({.type = ProductType::Qorb7});
-  DeviceLog log(*bar, &bar.Manager());
-  const ScopedClockFactors patient({.timeout = 1000});
-  bar.Unplug();
-  ASSERT_TRUE(Eventually([&] { return bar->IsAwaitingReconnect(); }));
+TEST(DeviceManager, AReturnedQorb7KeepsItsMediaDeviceWhileItSettlesAndShutdownEndsThatPause) {
+  FakeSoundSystem sound;
+  UsbBench bench({.productId = 1});
+  Device& bar = bench.Start({.usb = true, .cleanMedia = true});
+  sound.AddDevnode({.info = {"coming up", "QORB7"}});
+  EventRecorder<device::connection::Event> events(bar.Events().connection);
 
   // At their true length, the two pauses that precede "reconnected" leave ample time to cut in.
   const ScopedClockFactors real({.pause = 1, .timeout = 1000});
   const PauseRecorder pauses;
-  bar.PlugIn();
+  bench.Replug();
   ASSERT_TRUE(Eventually([&] { return pauses.Count(5s) > 0; }));
-  bar.DestroyManager();
-  EXPECT_EQ(log.Next(0), Lines{});
+  bench.manager.reset();
+  EXPECT_EQ(sound.Changes(), Lines{});
+  EXPECT_EQ(std::ranges::count(events.Events(), bar.GetDeviceId(), &device::connection::Event::id), 0);
 }
 
 }  // namespace

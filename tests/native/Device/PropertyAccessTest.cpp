@@ -145,6 +145,37 @@ TEST(PropertyAccess, AChangeOfUsbSpeedAnswersFirstAndShutdownEndsItsPause) {
   bench.manager.reset();
 }
 
+TEST(PropertyAccess, AChangeOfUsbSpeedResetsTheDeviceAndIsFinishedOnceWhenItIsBack) {
+  UsbBench bench({.productId = 3});
+  Device& device = bench.Start();
+  DeviceLog log(device, bench.manager.get());
+  ASSERT_TRUE(SetByName(device, "usb_speed_mode", "high")->Ok());
+  ASSERT_TRUE(Eventually([&] { return bench.bar->GetValue(128, 2).has_value(); }));
+  EXPECT_EQ(Get(device, "serial_number")->status, "ErrorFirmwareUpdateInProgress");
+  bench.Replug();
+  EXPECT_EQ(log.Next(4), (Lines{"usb-speed-reset-started", "resetting", "reconnected", "usb-speed-reset-finished"}));
+
+  ASSERT_TRUE(SetByName(device, "devadmin_reset", "hard")->Ok());
+  bench.Replug();
+  ASSERT_TRUE(Eventually([&] { return !device.IsResetting(); }));
+  EXPECT_TRUE(Get(device, "serial_number")->Ok());
+  bench.Unplug();
+  EXPECT_EQ(log.Next(4), (Lines{"resetting", "reconnected", "disconnected", "device-removed"}));
+}
+
+TEST(PropertyAccess, ShutdownDoesNotWaitForADeviceThatNeverReturnsFromItsReset) {
+  UsbBench bench({.productId = 3});
+  Device& device = bench.Start();
+  ASSERT_TRUE(SetByName(device, "usb_speed_mode", "high")->Ok());
+  ASSERT_TRUE(Eventually([&] { return bench.bar->GetValue(128, 2).has_value(); }));
+  bench.Unplug();
+  ASSERT_TRUE(Eventually([&] { return !device.IsConnected(); }));
+
+  bench.manager.reset();
+  EXPECT_EQ(device.GetFirmwareLoadStatus().state, "abandoned");
+  EXPECT_EQ(Get(device, "serial_number")->status, "ErrorNoActiveConnection");
+}
+
 TEST(SettingsReset, WritesInTheOrderOfTheNamesAndReportsEach) {
   const auto namesIn = [](const ResponsePtr& response) {
     std::string names;

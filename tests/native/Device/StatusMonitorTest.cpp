@@ -148,6 +148,23 @@ TEST(StatusMonitor, AQorb7IsAskedForItsBars) {
   EXPECT_EQ(log.Next(1), Lines{"disconnected 010203040506"});
 }
 
+TEST(StatusMonitor, AQorb7ThatIsUnpluggedWhileItIsAskedKeepsItsBars) {
+  std::atomic<bool> leavesWhenAsked = false;
+  UsbBench bench({.productId = 1});
+  Device& device = bench.Start();
+  DeviceLog log(device);
+  bench.bar->OnRequest(3, 1, [&](const WireRequest& request) {
+    if (leavesWhenAsked.exchange(false)) {
+      bench.Unplug();
+      EXPECT_TRUE(Eventually([&] { return !device.IsConnected(); }));
+    }
+    return ValueReply(request, Bytes(6, request.destination));
+  });
+  leavesWhenAsked = true;
+  EXPECT_EQ(log.Next(1), Lines{"disconnected"});
+  EXPECT_EQ(device.GetDeviceType(), "dual-qorb");
+}
+
 TEST(MicrophoneLevelMonitor, StartsOnlyWhereTheLevelCanBeReadAndOutlastsARestart) {
   UsbBench bench({.productId = 3});
   Device& device = bench.Start();

@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "Device/DeviceManager.h"
+#include "support/Eventually.h"
 #include "support/SimulatedProduct.h"
 #include "support/Usb/FakeAudioBar.h"
 #include "support/Usb/FakeUsbTree.h"
@@ -13,15 +16,22 @@ namespace zelmar::test {
 struct UsbBench {
   explicit UsbBench(const AudioBarModel& model) : bar(std::make_shared<FakeAudioBar>(model)) {}
 
-  Device& Start() {
+  Device& Start(const DeviceManager::Options& options = {.usb = true}) {
     PlugIn();
-    manager = std::make_unique<DeviceManager>(DeviceManager::Options{.usb = true});
+    manager = std::make_unique<DeviceManager>(options);
     device = AwaitOnlyDevice(*manager);
     return *device;
   }
 
   void PlugIn() { container = usb.Plug(bar->UsbDevice()); }
   void Unplug() { usb.Unplug(container); }
+
+  // Leaves, and is back as soon as the device has noticed.
+  void Replug() {
+    Unplug();
+    EXPECT_TRUE(Eventually([this] { return !device->IsConnected(); }));
+    PlugIn();
+  }
 
   std::vector<WireRequest> Writes() const {
     std::vector<WireRequest> requests = bar->Requests();

@@ -8,14 +8,14 @@ class Feature {
  public:
   virtual ~Feature() = default;
 
-  // At every start, as soon as the firmware record and the configuration agent are new: the time to take up the
-  // channels of the connections. `cleanMedia` allows stale media device entries to be removed from the system.
+  // At every start, once the firmware record and the configuration agent are new and the device has had its time to
+  // settle. `cleanMedia` allows stale media device entries to be removed from the system.
   virtual void OnStart(bool /*cleanMedia*/) {}
 
   // The start is complete: the hardware is known and the pollers run.
   virtual void OnStarted() {}
 
-  // A connection has gone and another remains, whose channels are now the ones to use.
+  // A connection has come, or one has gone and another remains: the time to take up their channels.
   virtual void OnConnectionsChanged() {}
 
   // The last connection has gone, and listeners have yet to hear of it. `updateInterrupted` is true when that was not
