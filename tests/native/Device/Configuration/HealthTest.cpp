@@ -21,6 +21,7 @@ TEST(Health, TemperaturesAndUptimes) {
       {"vexa_max_temp_module_0", {VexaHub}, {}, "5/24 ? 0e 02", "0e 02 01 00 00 00 37 00 00 00", "55"},
       {"vexa_temp_chip_0", {VexaHub}, {9}, "5/24 ? 01 01", "01 01 21 00 00 00 37 00 00 00", "33"},
       {"vexa_temp_module_1", {VexaHub}, {}, "5/24 ? 0a 02", "0a 02 21 00 00 00 37 00 00", "-1"},
+      {"up_time", {Qorb7}, {}, "1/29/2 ?", "00 01 00 02", "65538"},
       {"up_time_vexa_module_5", {VexaHub}, {}, "5/23 ? 0f 02", "0f 02 00 00 01 00", "65536"},
       {"accelerometer_temp_component_0", {VexaHub}, {}, "5/15 ? 04", "04 10 01", "272"},
       {"accelerometer_temp_component_0", {VexaPod}, {}, "5/15 ?", "10 01 00 00", "272"},

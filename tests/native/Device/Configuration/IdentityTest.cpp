@@ -86,6 +86,7 @@ TEST(Identity, AddressesAndSerialNumbersHaveATextForm) {
   for (const char* text : {"0:1:2:3:4", "0:1:2:3:4:5:6", "0:1::3:4:5", "0:1:2:3:4:100000000"}) {
     EXPECT_THAT(EncodeText("new_box_address", Qorb9, text), HasSubstr("of the form <aa:bb:cc:dd:ee:ff>.")) << text;
   }
+  EXPECT_EQ(EncodeText("board_serial_number", VexaPod, std::string(19, '3')), std::string(38, '3'));
   EXPECT_EQ(EncodeText("new_serial_number", Qorb9, "AB"), "4142");
   EXPECT_THAT(EncodeText("new_serial_number", Qorb9, ""), HasSubstr("maximum 16 characters"));
   EXPECT_EQ(EncodeText("hw_revision", Qorb9, "1"), "Setting a string payload is not supported for this command.");

@@ -26,6 +26,7 @@ TEST(Services, TheUcpLink) {
       {"udp_info", {VexaHub}, {1, 2, 0x0A0B0C0D}, "2/7 = 01 00 02 00 0d 0c 0b 0a", "", "record 23"},
       {"udp_info", {VexaHub}, {1, 2, 3, 4}, "2/7 = 01 00 02 00", "", "'Invalid payload data size returned.'"},
       {"udp_info", {VexaHub}, {5000}, "2/7 ? 88 13", "", "'Invalid payload data size returned.'"},
+      {"publish_opcode", {VexaBar}, {}, "2/3 =", "", "'failed to get publish opcode'"},
       {"publish_opcode", {VexaHub}, {4660, 2}, "2/3 = 34 12 02", "", "'Token: 0x1234 State: 2\n'"},
       {"publish_opcode", {VexaHub}, {4660}, "2/3 ? 34 12", "34 12", "'failed to get publish opcode'"},
       {"publish_token", {VexaHub}, {5, 21, 1, 9}, "2/1 = 05 15 01", "", "'Token CID: 5, FID: 21 State: 1\n'"},

@@ -59,6 +59,7 @@ TEST(Topology, PowerOverEthernet) {
        "01 02 03 01 00 00 05 00 06 00 07 00 08 00 09 ff",
        "'1, 2, 3, 256.5mA, 6.7V, 8.9, '"},
       {"poe1_status", InFactory(Qorb9), {}, "7/177/7 ?", "01 02", "'failed to get string'"},
+      {"poe_runctrl", InFactory(VexaHub), {1}, "7/8 = 01 route 12 09 00 00", "", "'PoE Run Control: active'"},
       {"poe_port_run_ctl", {VexaHub}, {63, 1}, "1/22 = 3f 01 route 92 09 00 00 00", "", "'Port mask: 3f\n'"},
       {"poe_port_run_ctl", {VexaHub}, {257, 1}, "", "", OutOfRange("1<=257<=63")},
       {"poe_port_run_ctl",

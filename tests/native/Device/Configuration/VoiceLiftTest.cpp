@@ -26,6 +26,7 @@ TEST(VoiceLift, EncodesAndDecodes) {
       {"vl_mute", Hub, {5}, "", "", OutOfRange("0(Off) <= 5 <= 1(On)")},
       {"vl_mute", Hub, {}, "9/5 ? 00 00 00 04" + Routed, "00 00 00 08 01", "'Invalid argument mask returned.'"},
       {"vl_mute", Hub, {}, "9/5 ? 00 00 00 04" + Routed, "00 00 00 04", "'Invalid payload data size returned.'"},
+      {"vl_spot_selected", Hub, {1}, "9/15 = 02 00 00 00 01" + Routed, "", "1 RoomB"},
       {"vl_spot_selected", Hub, {}, "9/15 ? 02 00 00 00" + Routed, "02 00 00 00 01", "1 RoomB"},
       {"vl_cfg_save", Hub, {1}, "9/15 = 10 00 00 00 01" + Routed, "", "'Mask: 0x10, 0x1'"},
       {"vl_bubble_save", Hub, {1}, "9/15 = 00 01 00 00 01" + Routed, "", "'Mask: 0x100, 0x1'"},
