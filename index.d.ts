@@ -274,7 +274,7 @@ export interface SettingReset {
 }
 
 /**
- * One device. Each promise holds a thread of the worker pool until the device has answered.
+ * One device. Each promise but that of `fastCalibrate` holds a thread of the worker pool until the device has answered.
  *
  * After the manager's `cleanUp`, promises reject in their usual shape with "The current device has no active
  * connection.", and the other methods throw an Error with that text.

@@ -7,6 +7,7 @@
 #include "Utilities/Exceptions.h"
 #include "Utilities/ScopeExit.h"
 #include "Utilities/Signal.h"
+#include "addon/Emitters/EventQueue.h"
 
 namespace zelmar::addon {
 namespace {
@@ -34,7 +35,6 @@ class FirstResponse {
     offered_.Raise();
   }
 
-  // Null if nothing better was offered.
   ResponsePtr Wait() {
     offered_.Wait();
     const std::lock_guard lock(mutex_);
@@ -47,12 +47,17 @@ class FirstResponse {
   ResponsePtr response_;
 };
 
-// The last copy of this callback ends the wait as it goes, called or not.
-ResponseCallback MakeCallback(const std::shared_ptr<FirstResponse>& first) {
-  utilities::ScopeExit endWait([first] { first->Offer(nullptr); });
-  return [first, guard = std::make_shared<decltype(endWait)>(std::move(endWait))](ResponsePtr response) {
-    first->Offer(std::move(response));
-  };
+// Sees to it that `answer` is called at least once: the last copy of the request's callback calls it as it goes.
+void MakeRequest(const Request& request, const ResponseCallback& answer) {
+  utilities::ScopeExit lastWord(
+      [answer] { answer(MakeResponse("ErrorUnknown", "The request ended without an answer.")); });
+  const ResponseCallback callback = [answer, guard = std::make_shared<decltype(lastWord)>(std::move(lastWord))](
+                                        ResponsePtr response) { answer(std::move(response)); };
+  try {
+    request(callback);
+  } catch (...) {
+    answer(MakeExceptionResponse());
+  }
 }
 
 class PromiseWorker final : public Napi::AsyncWorker {
@@ -121,15 +126,28 @@ Napi::Promise QueueWork(Napi::Env env, const DeviceHandle& handle, std::function
       std::move(settle));
 }
 
-ResponsePtr AwaitResponse(const std::function<void(const ResponseCallback&)>& request) {
+Napi::Promise QueueWorkOnAnswer(Napi::Env env, const Request& request, std::function<void(const Response&)> finish,
+                                Settle settle) {
+  const Napi::Promise::Deferred deferred(env);
+  const std::shared_ptr<EventQueue> answers = EventQueue::Open(env, "generic");
+  MakeRequest(request,
+              [answers, deferred, finish = std::move(finish), settle = std::move(settle)](const ResponsePtr& response) {
+                const auto operation = [finish, response] {
+                  finish(*response);
+                  return response;
+                };
+                answers->Post([answers, deferred, operation, settle](Napi::Env delivering) {
+                  answers->Close();
+                  deferred.Resolve(QueueWork(delivering, operation, settle));
+                });
+              });
+  return deferred.Promise();
+}
+
+ResponsePtr AwaitResponse(const Request& request) {
   const auto first = std::make_shared<FirstResponse>();
-  try {
-    request(MakeCallback(first));
-  } catch (...) {
-    first->Offer(MakeExceptionResponse());
-  }
-  const ResponsePtr response = first->Wait();
-  return response ? response : MakeResponse("ErrorUnknown", "The request ended without an answer.");
+  MakeRequest(request, [first](ResponsePtr response) { first->Offer(std::move(response)); });
+  return first->Wait();
 }
 
 }  // namespace zelmar::addon

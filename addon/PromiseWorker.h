@@ -34,10 +34,17 @@ Napi::Promise QueueWork(Napi::Env env, std::function<device::command::ResponsePt
 Napi::Promise QueueWork(Napi::Env env, const DeviceHandle& handle,
                         std::function<device::command::ResponsePtr(Device&)> operation, Settle settle);
 
-// Hands `request` a callback and waits, however long, for the first response that any thread gives it. A request that
-// throws before it has answered, or drops the callback uncalled, yields "ErrorUnknown".
-device::command::ResponsePtr AwaitResponse(
-    const std::function<void(const device::command::ResponseCallback&)>& request);
+// Something that answers through its callback, on any thread. The first response counts. A request that throws before
+// it has answered, or drops the callback uncalled, yields "ErrorUnknown".
+using Request = std::function<void(const device::command::ResponseCallback&)>;
+
+// For a request that returns at once and may answer minutes later. Node.js waits for its pool before `process.exit` or
+// the end of a worker, so the request is made here, and only `finish` runs on the pool, once the response has come.
+Napi::Promise QueueWorkOnAnswer(Napi::Env env, const Request& request,
+                                std::function<void(const device::command::Response&)> finish, Settle settle);
+
+// Makes the request and waits, however long, for its response.
+device::command::ResponsePtr AwaitResponse(const Request& request);
 
 // Likewise for a member of Device whose last parameter is the callback.
 template <typename Member, typename... Arguments>

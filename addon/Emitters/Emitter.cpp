@@ -1,5 +1,6 @@
 #include "addon/Emitters/Emitter.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "Utilities/Exceptions.h"
@@ -15,7 +16,10 @@ void Emitter::Bind(Napi::Object self) {
 }
 
 void Emitter::Open(const std::string& resourceName) {
-  queue_ = EventQueue::Open(applyEmit_.Value(), resourceName);
+  if (applyEmit_.IsEmpty()) {  // A getter that Bind runs has called back.
+    throw std::logic_error("The object is still being constructed.");
+  }
+  queue_ = EventQueue::Open(applyEmit_.Env(), resourceName, applyEmit_.Value());
   open_ = true;
 }
 

@@ -10,8 +10,7 @@ struct EventQueue::Delivery {
   Job job;
 };
 
-std::shared_ptr<EventQueue> EventQueue::Open(Napi::Function function, const std::string& resourceName) {
-  const Napi::Env env = function.Env();
+std::shared_ptr<EventQueue> EventQueue::Open(Napi::Env env, const std::string& resourceName, Napi::Function function) {
   auto queue = std::make_shared<EventQueue>();
   auto finalizerShare = std::make_unique<std::shared_ptr<EventQueue>>(queue);
   const napi_status status = napi_create_threadsafe_function(

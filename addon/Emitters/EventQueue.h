@@ -17,7 +17,8 @@ class EventQueue : public std::enable_shared_from_this<EventQueue> {
  public:
   using Job = std::function<void(Napi::Env)>;
 
-  static std::shared_ptr<EventQueue> Open(Napi::Function function, const std::string& resourceName);
+  // Node.js holds `function`, if there is one, and refuses a value of another type.
+  static std::shared_ptr<EventQueue> Open(Napi::Env env, const std::string& resourceName, Napi::Function function = {});
 
   // Never waits. Whatever the job throws is discarded. On a closed queue the job is dropped.
   void Post(Job job);

@@ -11,17 +11,14 @@ namespace zelmar::addon::methods {
 namespace {
 
 using device::command::Response;
-using device::command::ResponsePtr;
 
 constexpr std::chrono::milliseconds PauseAfterCalibration{1500};
 
-ResponsePtr Calibrate(Device& device) {
-  ResponsePtr response = Await(device, &Device::FastCalibrate);
+void PauseAfter(const Response& response) {
   // An application that is closing down is not kept waiting.
-  if (response->status != "ErrorNoActiveConnection") {
+  if (response.status != "ErrorNoActiveConnection") {
     platform::Sleep(PauseAfterCalibration);
   }
-  return response;
 }
 
 Settlement SettleCalibration(Napi::Env env, const Response& response) {
@@ -36,7 +33,12 @@ Napi::Value PlayTestTone(const Napi::CallbackInfo& info, DeviceHandle& handle) {
 }
 
 Napi::Value FastCalibrate(const Napi::CallbackInfo& info, DeviceHandle& handle) {
-  return QueueWork(info.Env(), handle, Calibrate, SettleCalibration);
+  if (!handle.IsOpen()) {
+    return QueueWork(info.Env(), device::command::MakeNoConnectionResponse, SettleCalibration);
+  }
+  return QueueWorkOnAnswer(
+      info.Env(), [&handle](const auto& callback) { handle.Get().FastCalibrate(callback); }, PauseAfter,
+      SettleCalibration);
 }
 
 Napi::Value FastCalibrateWithStatus(const Napi::CallbackInfo& info, DeviceHandle& handle) {

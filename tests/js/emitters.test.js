@@ -67,7 +67,7 @@ test('after a listener has cleaned up, not even the rest of its own event is del
   controls.publishStatus(device, 'SubwooferConnected');
   await once(status, 'usb-disconnected');
   controls.publishStatus(device, 'SubwooferConnected');
-  await controls.misbehave(); // A round trip through the event loop.
+  await controls.misbehave(true); // A round trip through the event loop.
 
   assert.deepEqual(events, [['usb-disconnected', true]]);
 });

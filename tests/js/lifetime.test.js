@@ -65,6 +65,7 @@ describe('the process survives', { concurrency: 4 }, () => {
           assert.equal(reason, gone);
         }
         await assert.rejects(device.set('time', 1), { message: 'Failed to set value.', details: `: ${gone}` });
+        await assert.rejects(device.fastCalibrate(), { message: 'FastCalibrate failed.', details: gone });
         for (const method of ['getDeviceId', 'isConnected', 'connection', 'status', 'voiceAmpMicRmsMonitor']) {
           assert.throws(() => device[method](), { name: 'Error', message: gone });
         }
@@ -151,6 +152,13 @@ describe('the process survives', { concurrency: 4 }, () => {
       const unwired = new Unwired();
       assert.throws(() => unwired.initialize({}));
       assert.equal(unwired.getDevices(), null);
+
+      class Hasty extends zelmar.WrappedZelmarDeviceManager {
+        get applyEmit() {
+          return this.initialize({});
+        }
+      }
+      assert.throws(() => new Hasty(), /still being constructed/);
       stop();
     }));
 
@@ -238,6 +246,33 @@ describe('the process survives', { concurrency: 4 }, () => {
       { exitCode: 0, env: temporaryFiles(t) },
     ));
 });
+
+test('a calibration that would go on for an hour delays neither the end of a worker nor process.exit', (t) =>
+  runScenario(
+    async () => {
+      const { once } = require('node:events');
+      const { Worker } = require('node:worker_threads');
+
+      async function calibrate() {
+        const { once } = require('node:events');
+        const { zelmar, manager, device } = await require('./support').startDevices(null, { simulated: ['qorb5'] });
+        globalThis.manager = manager;
+        zelmar.controls.setClockFactors({ pause: 1000 });
+        device.fastCalibrate();
+        await once(device.status(), 'fast-calibration-in-progress');
+        require('node:worker_threads').parentPort?.postMessage('calibrating');
+      }
+
+      const worker = new Worker(`(${calibrate})()`, { eval: true });
+      await once(worker, 'message');
+      await worker.terminate();
+
+      require('./support').loadTestModule().controls.setClockFactors({});
+      await calibrate();
+      process.exit(0);
+    },
+    { exitCode: 0, env: temporaryFiles(t) },
+  ));
 
 // For a scenario that cannot remove its temporary files itself.
 function temporaryFiles(t) {

@@ -17,7 +17,9 @@ test('a request settles once, with its first answer, however it ends', async () 
     [['throw 42'], '499 A native exception was thrown'],
     [[], '499 The request ended without an answer.'],
   ]) {
-    assert.equal(await controls.misbehave(...steps), outcome);
+    for (const onPool of [true, false]) {
+      assert.equal(await controls.misbehave(onPool, ...steps), outcome);
+    }
   }
 });
 

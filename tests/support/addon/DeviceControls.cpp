@@ -52,11 +52,11 @@ Napi::Value SettleRead(const Napi::CallbackInfo& info) {
       });
 }
 
-// misbehave(...steps): resolves with "<code> <message>" of a request that takes these steps, or just drops its
+// misbehave(onPool, ...steps): resolves with "<code> <message>" of a request that takes these steps, or just drops its
 // callback.
 Napi::Value Misbehave(const Napi::CallbackInfo& info) {
   std::vector<std::string> steps;
-  for (std::size_t index = 0; index < info.Length(); ++index) {
+  for (std::size_t index = 1; index < info.Length(); ++index) {
     steps.push_back(ReadString(info[index]));
   }
   const auto request = [steps](const ResponseCallback& callback) {
@@ -70,11 +70,15 @@ Napi::Value Misbehave(const Napi::CallbackInfo& info) {
       callback(MakeResponse("Success", step));
     }
   };
-  return addon::QueueWork(
-      info.Env(), [request] { return addon::AwaitResponse(request); },
-      [](Napi::Env env, const Response& response) {
-        return addon::Resolve(Napi::String::New(env, std::to_string(response.code) + " " + response.message));
-      });
+  const auto settle = [](Napi::Env env, const Response& response) {
+    return addon::Resolve(Napi::String::New(env, std::to_string(response.code) + " " + response.message));
+  };
+  if (info[0].ToBoolean()) {
+    return addon::QueueWork(
+        info.Env(), [request] { return addon::AwaitResponse(request); }, settle);
+  }
+  return addon::QueueWorkOnAnswer(
+      info.Env(), request, [](const Response&) {}, settle);
 }
 
 const Control SettleReadControl{"settleRead", SettleRead};
