@@ -1,21 +1,19 @@
 #include "LoadFixture.h"
 
-#include <random>
+#include <algorithm>
 #include <stdexcept>
 
 #include "support/Hex.h"
+#include "support/Pattern.h"
 
 namespace zelmar::test {
 
 using device::firmware::LoadEvent;
 
 utilities::Bytes MakePackage(std::size_t size) {
-  utilities::Bytes package = Hex("c1 8a 09 bf 00 00 00 00 04 00 00 00 05 00 00 00 06 00 00 00");
-  package.resize(256);
-  for (std::minstd_rand noise; package.size() < size;) {
-    package.push_back(static_cast<std::uint8_t>(noise()));
-  }
-  package.resize(size);
+  utilities::Bytes package = Pattern(size);
+  std::ranges::copy(Hex("c1 8a 09 bf 00 00 00 00 04 00 00 00 05 00 00 00 06 00 00 00"), package.begin());
+  package.at(112) = 0;  // No other version follows.
   return package;
 }
 

@@ -1,0 +1,295 @@
+#include <gmock/gmock.h>
+
+#include "../UsbBench.h"
+#include "LoadFixture.h"
+#include "Utilities/Signal.h"
+#include "support/FakeFileStore.h"
+#include "support/Hex.h"
+#include "support/ScriptedConnection.h"
+#include "support/ShortenedClock.h"
+#include "support/Usb/FakeFlash.h"
+
+namespace zelmar::test {
+namespace {
+
+using device::firmware::LoadEvent;
+using testing::ElementsAre;
+using utilities::Bytes;
+using Lines = std::vector<std::string>;
+
+const AudioBarModel Qorb7{.productId = 1};
+const AudioBarModel Qorb5{.productId = 2};
+const AudioBarModel EarlyQorb9{.productId = 3, .version = {0, 10, 192787}};
+
+constexpr std::size_t ThreeBlocks = 131'073;
+constexpr char EraseOne[] = "01 00 00 84 00 01 00";
+constexpr char WriteFirst[] = "01 01 00 84 00 00 00";
+constexpr char CopyOne[] = "01 02 00 00 00 01 00";
+constexpr char Reset[] = "01 03 00 00 00 00 00";
+constexpr char Cancel[] = "01 04 00 00 00 00 00";
+constexpr char CancelStatus[] = "01 05 00 00 00 00 00";
+
+const std::string CriticalFailure =
+    " failure: FIRMWARE UPDATE FAILED IN CRITICAL SECTION. DO NOT UNPLUG YOUR DEVICE. REATTEMPT THE UPDATE. IF THIS "
+    "FAILURE OCCURS ON SUCCESSIVE UPDATES CONTACT SUPPORT. ";
+
+struct FlashBench : UsbBench {
+  explicit FlashBench(const AudioBarModel& model) : UsbBench(model) {
+    bar->Attach(FakeAudioBar::Port::FirmwareLoad, flash);
+    bar->Attach(FakeAudioBar::Port::FileTransfer, files);
+    Start();
+  }
+
+  RunningLoad Load(std::size_t size = 300, RunningLoad::Options options = {}) const {
+    return {*device, MakePackage(size), options};
+  }
+
+  // Runs the action on the load's thread, at the first such command.
+  void At(FakeFlash::Opcode opcode, const std::function<void()>& action) const {
+    flash->OnCommand([=, done = std::make_shared<bool>()](FakeFlash::Opcode command) {
+      if (command == opcode && !std::exchange(*done, true)) {
+        action();
+      }
+      return true;
+    });
+  }
+
+  void Vanish() {
+    Unplug();
+    EXPECT_TRUE(Eventually([this] { return !device->IsConnected(); }));
+  }
+
+  bool HasReceived(const std::string& request) const {
+    return Eventually([&] { return std::ranges::count(flash->Requests(), request) > 0; });
+  }
+
+  bool BecomesFree() const {
+    return Eventually([this] { return !device->IsUpdatingFirmware(); });
+  }
+
+  const std::shared_ptr<FakeFlash> flash = std::make_shared<FakeFlash>();
+  const std::shared_ptr<FakeFileStore> files = std::make_shared<FakeFileStore>();
+};
+
+TEST(BarLoad, SendsTheExactRequestsAndIsCompleteOnlyWhenTheBarIsBack) {
+  FlashBench bench(EarlyQorb9);
+  const RunningLoad load = bench.Load(ThreeBlocks);
+  ASSERT_TRUE(bench.HasReceived(Reset));
+  EXPECT_THAT(bench.flash->Requests(),
+              ElementsAre("01 00 00 84 00 03 00", "data 1171", WriteFirst, "data 1171", "01 01 00 85 00 00 00",
+                          "data 1", "01 01 00 86 00 00 00", "01 02 00 00 00 03 00", Reset));
+  EXPECT_EQ(bench.flash->Contents(), MakePackage(ThreeBlocks));
+
+  bench.Vanish();
+  ASSERT_TRUE(Eventually([&] { return bench.device->GetFirmwareLoadStatus().percent > 61; }));
+  EXPECT_TRUE(bench.device->IsUpdatingFirmware());
+  bench.bar->SetVersion({4, 5, 6});
+  bench.PlugIn();
+
+  EXPECT_EQ(load.Outcome(), "100 complete");
+  const Lines events = load.Events();
+  EXPECT_THAT(
+      std::span(events).first(9),
+      ElementsAre("0 starting", "0 loading blocks", "26 loading blocks", "53 loading blocks", "80 loading blocks",
+                  "60 copying blocks to primary memory", "60 resetting", "61 resetting", "62 resetting"));
+  EXPECT_EQ(bench.device->GetFirmwareVersion(), "4.5.6");
+}
+
+TEST(BarLoad, EachProductErasesInItsOwnWay) {
+  {
+    FlashBench bench(Qorb7);
+    EXPECT_EQ(bench.Load(65'537, {.reset = false}).Outcome(), DeliveredText);
+    EXPECT_THAT(bench.flash->Requests(),
+                ElementsAre("01 00 00 84 00 02 00", "data 1171", WriteFirst, "01 00 00 85 00 02 00", "data 1",
+                            "01 01 00 85 00 00 00", "01 02 00 00 00 02 00"));
+  }
+  FlashBench bench(Qorb5);
+  EXPECT_THAT(bench.Load(300, {.reset = false, .fullErase = false}).Events(),
+              ElementsAre("0 starting", "0 loading blocks", "99 loading blocks", "99 copying blocks to primary memory",
+                          DeliveredText));
+  EXPECT_THAT(bench.flash->Requests(), ElementsAre("01 00 00 84 00 00 00", "data 6", WriteFirst, CopyOne));
+}
+
+TEST(BarLoad, AnEraseThatFailsIsTriedAgainInFullAfterACancel) {
+  FlashBench bench(Qorb5);
+  bench.flash->Answer(FakeFlash::Erase, {0});
+  EXPECT_EQ(bench.Load(300, {.fullErase = false}).Outcome(), "0 failure: Failed to erase block 0. ");
+  EXPECT_THAT(bench.flash->Requests(),
+              ElementsAre("01 00 00 84 00 00 00", Cancel, CancelStatus, EraseOne, Cancel, CancelStatus));
+  EXPECT_EQ(bench.flash->StatusReads(), 6 + 1 + 6 + 1);
+  EXPECT_FALSE(bench.device->IsUpdatingFirmware());
+}
+
+TEST(BarLoad, AnUnexpectedStatusPassesAnEraseAndAWriteButNotACopy) {
+  const ScopedClockFactors hasty({.pause = 1.0 / 1000});
+  const std::pair<const char*, std::string> cases[] = {
+      {"04", DeliveredText},          {"68 01", DeliveredText},       {"05", "99" + CriticalFailure},
+      {"00", "99" + CriticalFailure}, {"68", "99" + CriticalFailure},
+  };
+  FlashBench bench(Qorb7);
+  bench.flash->Answer(FakeFlash::Erase, {9});
+  bench.flash->Answer(FakeFlash::WriteBlock, {9});
+  for (const auto& [report, outcome] : cases) {
+    bench.flash->Answer(FakeFlash::Copy, Hex(report));
+    const int readsBefore = bench.flash->StatusReads();
+    EXPECT_EQ(bench.Load(300, {.reset = outcome != DeliveredText}).Outcome(), outcome) << report;
+    EXPECT_EQ(bench.flash->StatusReads() - readsBefore, 6 + 6 + (report == cases[0].first ? 1 : 101));
+    EXPECT_EQ(bench.flash->Requests().back(), CopyOne);
+  }
+}
+
+TEST(BarLoad, ACancelEndsTheDeliveryAtTheNextBlock) {
+  const std::pair<AudioBarModel, Lines> cases[] = {{Qorb5, {Cancel, CancelStatus}}, {Qorb7, {Reset}}};
+  for (const auto& [model, farewell] : cases) {
+    FlashBench bench(model);
+    bench.At(FakeFlash::WriteBlock, [&] { bench.device->CancelFirmwareLoad(); });
+    EXPECT_THAT(bench.Load(ThreeBlocks).Outcome(),
+                testing::EndsWith(" failure: Firmware update cancelled by external actor."));
+    const Lines requests = bench.flash->Requests();
+    EXPECT_EQ(Lines(requests.begin() + 3, requests.end()), farewell);
+    EXPECT_FALSE(bench.device->IsUpdatingFirmware());
+  }
+}
+
+TEST(BarLoad, ACancelIsIgnoredDuringTheCopyAndEndsTheWaitAfterIt) {
+  FlashBench bench(Qorb5);
+  bench.At(FakeFlash::Copy, [&] { bench.device->CancelFirmwareLoad(); });
+  const EventRecorder<LoadEvent> published(bench.device->Events().load);
+  const RunningLoad load = bench.Load();
+  ASSERT_TRUE(Eventually([&] { return std::ranges::count(published.Events(), "resetting", &LoadEvent::state) > 2; }));
+
+  bench.device->CancelFirmwareLoad();
+  EXPECT_EQ(load.Outcome(), AbandonedText);
+  EXPECT_EQ(bench.flash->Requests().back(), Reset);
+  EXPECT_FALSE(bench.device->IsUpdatingFirmware());
+  EXPECT_THAT(bench.Load().Outcome(), testing::HasSubstr("Another firmware update")) << "It is still resetting.";
+}
+
+TEST(BarLoad, ADeliveryThatLosesItsLinkIsCalledOffWhenTheBarReturns) {
+  FlashBench bench(EarlyQorb9);
+  bench.At(FakeFlash::Erase, [&] {
+    bench.Unplug();
+    EXPECT_TRUE(Eventually([&] { return IsFinal(bench.device->GetFirmwareLoadStatus()); }));
+  });
+  EXPECT_EQ(bench.Load().Outcome(), DisconnectedText);
+  EXPECT_TRUE(bench.device->IsUpdatingFirmware());
+
+  bench.PlugIn();
+  ASSERT_TRUE(bench.BecomesFree());
+  EXPECT_THAT(bench.flash->Requests(), ElementsAre(EraseOne, Cancel, CancelStatus));
+}
+
+TEST(BarLoad, ARefusedWriteFailsWithoutAWordToTheBar) {
+  FlashBench bench(Qorb5);
+  bench.flash->OnCommand([](FakeFlash::Opcode command) { return command != FakeFlash::WriteBlock; });
+  EXPECT_EQ(bench.Load().Outcome(),
+            "0 failure: Failed to write block 0. Failed to write erase block packet to the channel.");
+  EXPECT_EQ(bench.flash->Requests().back(), WriteFirst);
+  EXPECT_TRUE(bench.device->GetFirmwareLoadStatus().flag);
+}
+
+TEST(BarLoad, ABarThatReturnsDuringItsCopyIsLoadedOnceMore) {
+  FlashBench bench(Qorb5);
+  const EventRecorder<LoadEvent> published(bench.device->Events().load);
+  bench.At(FakeFlash::Copy, [&] {
+    bench.Vanish();
+    bench.PlugIn();
+    EXPECT_TRUE(bench.HasReceived(Reset));
+  });
+  EXPECT_EQ(bench.Load().Outcome(), DisconnectedText);
+  EXPECT_TRUE(bench.device->IsUpdatingFirmware());
+
+  bench.Vanish();
+  bench.PlugIn();
+  ASSERT_TRUE(bench.BecomesFree());
+  EXPECT_EQ(Describe(published.Events().back()), "100 complete");
+  EXPECT_THAT(bench.flash->Requests(),
+              ElementsAre(EraseOne, "data 6", WriteFirst, CopyOne, EraseOne, "data 6", WriteFirst, CopyOne, Reset));
+}
+
+TEST(BarLoad, AResetFromElsewhereDoesNotCompleteALoad) {
+  FlashBench bench({.productId = 3});
+  bench.At(FakeFlash::Copy, [&] {
+    EXPECT_TRUE(Set(*bench.device, "devadmin_reset", {0})->Ok());
+    bench.Vanish();
+    bench.PlugIn();
+    EXPECT_TRUE(bench.BecomesFree());
+  });
+  EXPECT_EQ(bench.Load().Outcome(), DisconnectedText);
+}
+
+TEST(BarLoad, ShutdownCutsADeliveryShortButWaitsOutACopy) {
+  for (const FakeFlash::Opcode stage : {FakeFlash::WriteBlock, FakeFlash::Copy}) {
+    FlashBench bench(Qorb7);
+    bench.flash->Answer(FakeFlash::Copy, Hex("68 01"));
+    const ScopedClockFactors hasty({.pause = 1.0 / 500});
+    utilities::Signal shuttingDown;
+    bench.At(stage, [&] {
+      bench.device->BeginShutdown();
+      shuttingDown.Raise();
+    });
+    const RunningLoad load = bench.Load(65'537);
+    shuttingDown.Wait();
+    bench.manager.reset();
+
+    const bool copied = stage == FakeFlash::Copy;
+    EXPECT_EQ(bench.flash->StatusReads(), copied ? 4 + 101 : 2);
+    EXPECT_EQ(bench.flash->Requests().back(), Reset);
+    EXPECT_EQ(load.Outcome(), copied ? AbandonedText : "20 failure: Firmware update cancelled by external actor.");
+  }
+}
+
+TEST(BarLoad, ALaterQorb9TakesItsImageAsAFile) {
+  const device::firmware::Version versions[] = {{0, 10, 192788}, {0, 11, 0}, {1, 1, 9}};
+  for (const auto& version : versions) {
+    FlashBench bench({.productId = 3, .version = version});
+    const RunningLoad load = bench.Load(65'537);
+    ASSERT_TRUE(bench.HasReceived(Reset));
+    bench.device->CancelFirmwareLoad();
+    EXPECT_THAT(load.Events(),
+                testing::IsSupersetOf({"0 starting", "30 firmware file transfer", "60 firmware file transfer",
+                                       "60 copying blocks to primary memory"}));
+    EXPECT_EQ(bench.files->Get(0x0900), MakePackage(65'537));
+    EXPECT_THAT(bench.flash->Requests(), ElementsAre("01 02 00 00 00 02 00", Reset));
+  }
+}
+
+TEST(BarLoad, TheLatestQorb9IsResetByAProperty) {
+  FlashBench bench({.productId = 3, .version = {1, 2, 0}});
+  const RunningLoad load = bench.Load();
+  ASSERT_TRUE(Eventually([&] { return !bench.Writes().empty(); }));
+  const WireRequest reset = bench.Writes().front();
+  EXPECT_THAT((std::vector{reset.category, reset.function}), ElementsAre(128, 2));
+  EXPECT_THAT(bench.flash->Requests(), ElementsAre(CopyOne));
+}
+
+TEST(BarLoad, AFailedLoadAfterAGoodOneNeverSaysComplete) {
+  FlashBench bench({.productId = 3});
+  EXPECT_EQ(bench.Load(300, {.reset = false}).Outcome(), DeliveredText);
+  EXPECT_THAT(RunningLoad(*bench.device, Bytes(300), {}).Events(), ElementsAre(UnrecognizedText));
+
+  bench.files->OnStep(
+      [](const std::string& step, int) { return step == "close" ? std::optional<std::uint8_t>(9) : std::nullopt; });
+  EXPECT_EQ(bench.Load().Outcome(), "100 failure: Firmware file transfer failure.");
+  EXPECT_THAT(bench.flash->Requests(), ElementsAre(CopyOne));
+}
+
+TEST(BarLoad, WhatAChannelThrowsEndsTheLoadAndFreesTheDevice) {
+  const auto link =
+      std::make_shared<ScriptedConnection>(device::ProductType::Qorb7, network::physical::ConnectionType::Usb);
+  link->AddChannel("config");
+  const auto channel = link->AddChannel("fw-load");
+  Device bar(L"bar");
+  bar.AddConnection(link);
+  bar.Start(false);
+
+  channel->ThrowOn(ScriptedChannel::Step::Read, std::make_exception_ptr(std::runtime_error("No reply.")));
+  EXPECT_EQ(RunningLoad(bar, MakePackage(), {}).Outcome(), "100 failure: No reply.");
+  channel->ThrowOn(ScriptedChannel::Step::Read, std::make_exception_ptr(42));
+  EXPECT_EQ(RunningLoad(bar, MakePackage(), {}).Outcome(), "100 failure: The firmware channel failed unexpectedly.");
+  EXPECT_FALSE(channel->IsLocked());
+  EXPECT_FALSE(bar.IsUpdatingFirmware());
+}
+
+}  // namespace
+}  // namespace zelmar::test

@@ -1,0 +1,157 @@
+#include <gmock/gmock.h>
+
+#include <optional>
+
+#include "LoadFixture.h"
+#include "Utilities/Crc16.h"
+#include "Utilities/Format.h"
+#include "support/FakeUpdateService.h"
+#include "support/OutputCapture.h"
+#include "support/ShortenedClock.h"
+#include "support/SimulatedProduct.h"
+
+namespace zelmar::test {
+namespace {
+
+using device::firmware::LoadEvent;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::StartsWith;
+
+constexpr char Copying[] = "00 80 01 04 33 01 03";
+constexpr char Done[] = "02 ff 00 0b 00 00 00";
+constexpr char BadHash[] = "16 40 03 06 00 00 00";
+const std::string BadHashText = "The expected hash of a file did not match the calculated hash of the file.";
+
+class HubLoadTest : public testing::Test {
+ protected:
+  HubLoadTest() { service_.Install(hub_); }
+
+  Device& Start() {
+    manager_.emplace(DeviceManager::Options{
+        .udp = true,
+        .link = platform::LinkSettings{.deviceAddresses = {hub_.Address()}, .eventBindHost = hub_.HostAddress()}});
+    device_ = AwaitOnlyDevice(*manager_);
+    return *device_;
+  }
+
+  void LeaveAndReturn() {
+    {
+      const ScopedClockFactors usual({});
+      hub_.SetSilent(true);
+      EXPECT_TRUE(Eventually([this] { return !device_->IsConnected(); }));
+    }
+    hub_.SetSilent(false);
+  }
+
+  void RestartWhenTold() {
+    ASSERT_TRUE(Eventually([this] { return std::ranges::count(service_.Commands(), "power_reset") > 0; }));
+    hub_.Become({.major = 4, .minor = 5, .build = 6});
+    LeaveAndReturn();
+  }
+
+  // A late reply would be taken for a lost link.
+  const ScopedClockFactors patient_{{.timeout = 1}};
+  const OutputCapture output_;
+  FakeUpdateService service_;
+  FakeVexaHub hub_;
+  std::optional<DeviceManager> manager_;
+  std::shared_ptr<Device> device_;
+};
+
+TEST_F(HubLoadTest, TheHubAppliesThePackageAndIsReset) {
+  service_.FollowOnceStarted({Copying, "07 c0 04 63 00", Done});
+  const utilities::Bytes package = MakePackage(5000);
+  const RunningLoad load(Start(), package, {});
+  RestartWhenTold();
+
+  EXPECT_EQ(load.Outcome(), "100 complete");
+  EXPECT_THAT(load.Events(),
+              testing::IsSupersetOf({
+                  "0 starting",
+                  "60 firmware file transfer",
+                  "60 Enabling",
+                  "70 Enabling.Copy(20%) [Chip0 - file 1/3]: Parsing engine is busy processing the current state.",
+                  "75 Enabling.: Parsing engine is busy processing the current state.",
+                  "80 Enabling.Done: The current state has completed successfully.",
+                  "80 Resetting: The current state has completed successfully.",
+                  "81 resetting",
+              }));
+  const unsigned crc = utilities::Crc16(package);
+  EXPECT_THAT(service_.Commands(),
+              ElementsAre("zfwup 0a", utilities::Format("zfwup 03 %02x %02x", crc & 0xFF, crc >> 8), "power_reset"));
+  EXPECT_EQ(service_.Files().Get(0x0500), package);
+  EXPECT_EQ(device_->GetFirmwareVersion(), "4.5.6");
+}
+
+TEST_F(HubLoadTest, AnErrorOfTheServiceEndsInFailureWithoutAReset) {
+  Device& hub = Start();
+  EXPECT_EQ(RunningLoad(hub, MakePackage(), {.reset = false}).Outcome(), DeliveredText);
+
+  service_.Follow({"02 00 00 00 00"});
+  service_.FollowOnceStarted({BadHash});
+  const RunningLoad refused(hub, MakePackage(), {});
+  EXPECT_EQ(refused.Outcome(), "100 failure: ZFWUP process failed: " + BadHashText);
+  EXPECT_THAT(refused.Events(), Contains("65 Enabling.Validate [Bars]: " + BadHashText));
+
+  service_.FollowOnceStarted({""});
+  const RunningLoad unanswered(hub, MakePackage(), {});
+  EXPECT_EQ(unanswered.Outcome(), "100 failure: ZFWUP process failed: ");
+  EXPECT_THAT(unanswered.Events(), Contains("60 Enabling.Waiting: 9"));
+  EXPECT_THAT(unanswered.Events(), testing::Not(Contains("60 Enabling.Waiting: 10")));
+  EXPECT_THAT(service_.Commands(), testing::Not(Contains("power_reset")));
+}
+
+TEST_F(HubLoadTest, ACancelEndsTheTransferOrTheWatchOverTheService) {
+  Device& hub = Start();
+  service_.Files().OnRequest([&](const BlockRequest&) {
+    hub.CancelFirmwareLoad();
+    return std::nullopt;
+  });
+  EXPECT_EQ(RunningLoad(hub, MakePackage(5000), {}).Outcome(),
+            "100 failure: Firmware update cancelled by external actor.");
+  EXPECT_THAT(service_.Commands(), ElementsAre("zfwup 0a"));
+
+  service_.Files().OnRequest(nullptr);
+  service_.FollowOnceStarted({Copying});
+  const RunningLoad load(hub, MakePackage(), {});
+  ASSERT_TRUE(load.Reaches("Enabling"));
+  hub.CancelFirmwareLoad();
+  EXPECT_EQ(load.Outcome(), "100 failure: ZFWUP process failed: Firmware update status monitoring was abandoned. ");
+  EXPECT_THAT(load.Events(), Contains("70 Abandoned: Firmware update status monitoring was abandoned. "));
+}
+
+TEST_F(HubLoadTest, AnUpdateUnderWayDisplacesTheNewImage) {
+  Device& hub = Start();
+  service_.Follow({Copying, "30 00 00 05 00"});
+  EXPECT_THAT(RunningLoad(hub, MakePackage(), {}).Events(),
+              ElementsAre("60 Resuming: Resuming firmware update.", "60 Enabling.Transfer: Resuming firmware update.",
+                          "60 Failure: Firmware update failed: Unknown error code: 48",
+                          "60 Failure: Firmware update resume failure: Firmware update failed: Unknown error code: 48",
+                          "100 failure: Firmware update failed: Unknown error code: 48"));
+
+  service_.Follow({Copying, Done});
+  const RunningLoad load(hub, MakePackage(), {.reset = false});
+  RestartWhenTold();
+  EXPECT_EQ(load.Outcome(), "100 complete");
+  EXPECT_THAT(service_.Commands(), ElementsAre("power_reset"));
+  EXPECT_THAT(service_.Files().Requests(), testing::IsEmpty());
+}
+
+TEST_F(HubLoadTest, AnUpdateThatLostItsLinkIsResumedWhenTheHubReturns) {
+  service_.FollowOnceStarted({Copying});
+  const RunningLoad load(Start(), MakePackage(), {});
+  const EventRecorder<LoadEvent> published(device_->Events().load);
+  ASSERT_TRUE(load.Reaches("Enabling.Copy(20%) [Chip0 - file 1/3]"));
+  LeaveAndReturn();
+  EXPECT_THAT(load.Outcome(), StartsWith("100 failure: "));
+
+  ASSERT_TRUE(published.WaitFor([](const LoadEvent& event) { return event.state == "Resuming"; }));
+  service_.Follow({Done});
+  RestartWhenTold();
+  EXPECT_TRUE(published.WaitFor([](const LoadEvent& event) { return event.state == "complete"; }));
+  EXPECT_EQ(std::ranges::count(service_.Commands(), "power_reset"), 1);
+}
+
+}  // namespace
+}  // namespace zelmar::test
