@@ -35,7 +35,7 @@ ResponsePtr MakeRefusalResponse(std::string_view name) {
 
 bool IsRefusal(const Response& response) {
   return response.status == "ErrorUnsupportedCommand" || response.status == "ErrorUnknownArgument" ||
-         response.status == "ErrorNoActiveConnection";
+         response.status == "ErrorNoActiveConnection" || response.status == "ErrorUCPChannelNotFound";
 }
 
 }  // namespace zelmar::device::command

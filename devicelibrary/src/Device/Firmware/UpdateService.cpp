@@ -115,7 +115,8 @@ LoadResult UpdateService::MonitorZfwupStatus() {
       const auto status = response->GetRecord<ZfwupStatus>();
       PublishStatus(status);
       if (status.state == DoneStep) {
-        return {.ok = true};
+        // After a disconnection the reset is left to the resume that follows it.
+        return {.ok = !operation_.IsDisconnected()};
       }
       if (status.gstat >= FirstErrorStatus) {
         return {.message = StatusText(status.gstat).value_or("Unknown error code: " + std::to_string(status.gstat))};
