@@ -100,6 +100,9 @@ class Playback final : public PlaybackDevice {
     config.dataCallback = OnData;
     config.notificationCallback = OnNotification;
     config.pUserData = &source;
+    // To follow a change of the default output, the library would stop and restart the device on a thread of the
+    // system's, while the owner, who has heard of the stop, destroys it.
+    config.wasapi.noAutoStreamRouting = MA_TRUE;
 
     const auto lock = LockSetUp();
     return Checked(
@@ -145,7 +148,10 @@ Result<std::unique_ptr<AudioContext>> Miniaudio::OpenContext() {
 
 Result<std::unique_ptr<PlaybackDevice>> Miniaudio::OpenPlayback(const std::optional<AudioDeviceId>& id,
                                                                 const PcmFormat& format, PlaybackSource& source) {
-  return Open<PlaybackDevice, Playback>(BackendsOf(driver_), id, format, source);
+  // An endpoint that cannot be opened must fail. Left to itself the library would hand the id to its other drivers,
+  // which misread it, and in the end play to the silent one.
+  static constexpr std::array EndpointDriver{ma_backend_wasapi};
+  return Open<PlaybackDevice, Playback>(id ? Backends(EndpointDriver) : BackendsOf(driver_), id, format, source);
 }
 
 }  // namespace zelmar::platform

@@ -71,7 +71,8 @@ class AudioLibrary {
 
   virtual Result<std::unique_ptr<AudioContext>> OpenContext() = 0;
 
-  // Without an id, the system's default output. The source must outlive the device.
+  // The id is that of a device with an endpoint id; without one, the output that is the system's default now. The
+  // source must outlive the device.
   virtual Result<std::unique_ptr<PlaybackDevice>> OpenPlayback(const std::optional<AudioDeviceId>& id,
                                                                const PcmFormat& format, PlaybackSource& source) = 0;
 };
