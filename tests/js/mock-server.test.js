@@ -56,17 +56,18 @@ test('replies may come in pieces', async (t) => {
 test('a reply that comes after its time-out does not answer the next request', async (t) => {
   const { server, device } = await startSession(t, 'qorb5');
   controls.setClockFactors({ timeout: 2 }); // 1.6 s for a request to a device.
-  server.misbehave('speakerBassLevel', 'late');
-  const spoiled = Promise.allSettled([device.get('speaker_bass_level')]);
-  await eventually(() => server.faultsLeft() === 0);
+  // The first request only looks for the value. A whole reply to the next would hide behind the late one.
+  server.misbehave('speakerBassLevel', 'late', 'pieces', 'pieces');
+  const written = device.set('speaker_bass_level', 33);
+  await eventually(() => server.faultsLeft() < 3);
 
   await sleep(800);
   controls.setClockFactors(PATIENT);
   await sleep(1600);
   server.releaseLateReply();
-  await spoiled;
 
-  await assertServed(device);
+  await written;
+  assert.equal(await read(device, 'speaker_bass_level'), 33);
 });
 
 for (const [fault, connections] of [
