@@ -3,6 +3,12 @@
 
 find_package(Threads REQUIRED)
 find_package(GTest 1.12 REQUIRED)
+
+# The modules that ship carry protobuf inside them. Debian's static library cannot be linked into a module, so the
+# Linux one takes the same version compiled as position-independent code.
+if(NOT WIN32 AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(Protobuf_LIBRARY_RELEASE ${PROJECT_SOURCE_DIR}/build/deps/linux/lib/libprotobuf.a)
+endif()
 find_package(Protobuf 3.21 REQUIRED)
 
 set(ZLIB_USE_STATIC_LIBS ${WIN32})

@@ -10,7 +10,7 @@ const preset = process.env.ZELMAR_PRESET ?? (process.platform === 'win32' ? 'win
 const modulePath = path.join(root, 'build', preset, 'zelmar.node');
 const testModulePath = path.join(root, 'build', preset, 'zelmar_test.node');
 
-// On Linux the modules share the protobuf runtime, which ends the process if the same messages register twice.
+// In the debug builds the modules share the protobuf runtime, which ends the process if the same messages register twice.
 function loadAlone(file, other) {
   if (other in require.cache) {
     throw new Error('A process can load only one of the two modules. Use runScenario for the other.');
