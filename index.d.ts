@@ -6,7 +6,7 @@
 /**
  * An object that reports events. The module calls `applyEmit` for each of them, and the application supplies it on the
  * class's prototype before any object is made. What it throws is discarded. The README shows how to make these classes
- * EventEmitters; `Listenable` then describes their listeners.
+ * EventEmitters; `Listenable` then describes their listeners, as in examples/listeners.d.ts.
  */
 export interface EventSource<Events> {
   applyEmit<Name extends keyof Events>(this: void, source: this, name: Name, payload: Events[Name]): void;
@@ -391,7 +391,7 @@ export interface LevelEvents {
 
 export interface WrappedZelmarVamMicRMSEmitter extends EventSource<LevelEvents> {
   /** The application supplies this too. */
-  removeAllListeners(name: 'data'): unknown;
+  removeAllListeners(name?: 'data'): this;
 }
 export class WrappedZelmarVamMicRMSEmitter {
   private constructor();

@@ -2,16 +2,21 @@
 
 // Creates a simulated audio bar, finds it, changes some of its settings, and hears it go.
 
-const { once } = require('node:events');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
 const { useEventEmitter } = require('./events');
 
-const zelmar = useEventEmitter(require('..'));
+/** @import { WrappedZelmarDevice } from 'zelmar-device-library' */
 
-async function discoverSimulatedBar(manager, file) {
+const zelmar = useEventEmitter(require('zelmar-device-library'));
+
+const manager = new zelmar.WrappedZelmarDeviceManager();
+const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zelmar-example-'));
+const file = path.join(folder, 'bar.json');
+
+async function discoverSimulatedBar() {
   await manager.generateMockDeviceFile({
     productType: 'qorb5',
     firmwareVersion: '3.1.4',
@@ -19,12 +24,14 @@ async function discoverSimulatedBar(manager, file) {
     path: file,
   });
 
-  const listChanged = once(manager, 'device-list-change');
-  await manager.addMockDirectory(path.dirname(file));
-  const [devices] = await listChanged;
-  return devices[0];
+  /** @type {Promise<WrappedZelmarDevice[]>} */
+  const listChanged = new Promise((resolve) => manager.once('device-list-change', resolve));
+  await manager.addMockDirectory(folder);
+  const [device] = await listChanged;
+  return device;
 }
 
+/** @param {WrappedZelmarDevice} device */
 function describe(device) {
   console.log(`Found ${device.getDeviceType()} ${device.getDeviceId()}`);
   console.log(`  firmware: ${device.getFirmwareVersion()} (${device.getFirmwareBuildType()})`);
@@ -34,34 +41,34 @@ function describe(device) {
   console.log(`  properties: ${Object.keys(device.getCommands()).length}`);
 }
 
+/**
+ * @param {WrappedZelmarDevice} device
+ * @param {string} name
+ * @param {number} value
+ */
 async function change(device, name, value) {
   const before = await device.get(name);
   await device.set(name, value);
   console.log(`${name}:`, before, '->', await device.get(name));
 }
 
-async function main(manager, folder) {
+async function main() {
   // With an options object, only the sources that it names are watched.
   manager.initialize({ shouldMonitorFile: true });
 
-  const file = path.join(folder, 'bar.json');
-  const device = await discoverSimulatedBar(manager, file);
+  const device = await discoverSimulatedBar();
   describe(device);
 
   await change(device, 'speaker_bass_level', 70);
   await change(device, 'speaker_treble_level', 35);
-  await device.set('speaker_bass_level', 101).catch((error) => console.log(`Refused: ${error.details}`));
+  await change(device, 'speaker_bass_level', 101).catch((error) => console.log(`Refused: ${error.details}`));
 
-  const disconnected = once(device.connection(), 'disconnected');
+  const disconnected = new Promise((resolve) => device.connection().once('disconnected', resolve));
   fs.rmSync(file); // Unplugs it.
-  const [id] = await disconnected;
-  console.log(`Event: disconnected ${id}`);
+  console.log(`Event: disconnected ${await disconnected}`);
 }
 
-const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zelmar-example-'));
-const manager = new zelmar.WrappedZelmarDeviceManager();
-
-main(manager, folder).finally(() => {
+main().finally(() => {
   manager.cleanUp(); // Until then the manager keeps the process alive.
   fs.rmSync(folder, { recursive: true });
 });
