@@ -118,3 +118,20 @@ for (const [phase, blocks] of [
     });
   }
 }
+
+test('exit during a copy that would take 100 seconds ends the process', async () => {
+  await runScenario(
+    async () => {
+      const { loadTestModule, startDevices } = require('./support');
+      const { controls } = loadTestModule();
+      controls.plugBarWithFlash(2, /* endlessCopy */ true);
+      const { device, folder } = await startDevices(null, { monitor: { shouldMonitorUsb: true }, fakes: 1 });
+      const load = device.loadFirmware(require('./support/firmware').makePackage());
+      await new Promise((resolve) => load.on('data', ({ phase }) => phase.startsWith('copying') && resolve()));
+      controls.setClockFactors({ pause: 1, timeout: 1 });
+      require('node:fs').rmSync(folder, { recursive: true });
+      process.exit(7);
+    },
+    { exitCode: 7 },
+  );
+});

@@ -77,7 +77,7 @@ bool HidesStatus(const PacketPtr& reply) {
 }  // namespace
 
 BarLoader::BarLoader(Operation& operation, const Firmware& firmware, const AgentSession& session)
-    : BlockLoader(operation), product_(firmware.productType), version_(firmware.version), session_(session) {}
+    : BlockLoader(operation), product_(firmware.productType), runningVersion_(firmware.version), session_(session) {}
 
 void BarLoader::SendCancel() {
   if (TakesCancelRequests()) {
@@ -237,7 +237,7 @@ void BarLoader::WriteReset() {
   constexpr Version FirstWithResetProperty{1, 2, 0};
   constexpr int SoftReset = 0;
 
-  if (product_ == ProductType::Qorb9 && version_ >= FirstWithResetProperty && !IsSimulated()) {
+  if (product_ == ProductType::Qorb9 && runningVersion_ >= FirstWithResetProperty && !IsSimulated()) {
     session_.Request("devadmin_reset", {SoftReset});
     return;
   }

@@ -36,7 +36,7 @@ class BarLoader final : public BlockLoader {
   std::size_t BlockCount() const;
 
   const ProductType product_;
-  const Version version_;
+  const Version runningVersion_;
   const AgentSession& session_;
   utilities::SharedBytes image_;
 };

@@ -16,6 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using protocol::ReplyResult;
+using protocol::camera::FirmwareStep;
 using protocol::channel::ExchangeLock;
 using protocol::channel::Uvc;
 
@@ -23,9 +24,7 @@ constexpr std::size_t SimulatedPacketSize = 3072;
 constexpr unsigned DeliveryShare = 30;
 constexpr unsigned SimulatedFlashEnd = 80;
 
-enum class Step : std::uint8_t { Data = 1, Reset = 2, EndOfTransfer = 3, FileInfo = 32 };
-
-protocol::PacketPtr MakePacket(Step step, utilities::SharedBytes record = nullptr) {
+protocol::PacketPtr MakePacket(FirmwareStep step, utilities::SharedBytes record = nullptr) {
   return std::make_shared<protocol::camera::FirmwarePacket>(0, static_cast<std::uint8_t>(step), std::move(record));
 }
 
@@ -34,7 +33,7 @@ protocol::PacketPtr MakeDataPacket(std::size_t offset, std::size_t imageSize, ut
   utilities::ByteWriter out;
   out.U8(ImageBlock).U32Le(static_cast<std::uint32_t>(offset)).U32Le(static_cast<std::uint32_t>(imageSize));
   out.U32Le(static_cast<std::uint32_t>(data.size())).Append(data);
-  return MakePacket(Step::Data, utilities::Share(out.Take()));
+  return MakePacket(FirmwareStep::Data, utilities::Share(out.Take()));
 }
 
 // Null for a simulated camera.
@@ -66,7 +65,7 @@ LoadResult CameraLoader::LoadBlocks(bool /*fullErase*/) {
   platform::Sleep(1s);
 
   const ExchangeLock lock(channel_);
-  if (!channel_.Write(MakePacket(Step::EndOfTransfer))) {
+  if (!channel_.Write(MakePacket(FirmwareStep::EndOfTransfer))) {
     return {.message = "Error transferring file to device.  blocks written to secondary memory.",
             .channelFailure = true};
   }
@@ -79,7 +78,7 @@ LoadResult CameraLoader::SendImage() {
 
   const ExchangeLock lock(channel_);
   const auto fileInfo = protocol::channel::MakeFileDescriptor(package_.imageName, *package_.image);
-  if (!fileInfo || !channel_.Write(MakePacket(Step::FileInfo, utilities::Share(*fileInfo)))) {
+  if (!fileInfo || !channel_.Write(MakePacket(FirmwareStep::FileInfo, utilities::Share(*fileInfo)))) {
     return {.message = "Failed to send file info to device: Channel rejected the packet write command.",
             .channelFailure = true};
   }
@@ -139,6 +138,7 @@ ReplyResult CameraLoader::ReadFlashStatus(unsigned attempt) {
 
 void CameraLoader::FinishCommit(bool /*resetAfterCommit*/) {
   if (IsSimulated()) {
+    MoveProgressTo(SimulatedFlashEnd);
     SendReset();
   } else {
     AnnounceReset();
@@ -150,7 +150,7 @@ void CameraLoader::WriteReset() {
   if (Uvc* camera = AsRealCamera(channel_)) {
     camera->SendResetCommand();
   } else {
-    channel_.Write(MakePacket(Step::Reset));
+    channel_.Write(MakePacket(FirmwareStep::Reset));
   }
 }
 

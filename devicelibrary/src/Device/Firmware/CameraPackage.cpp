@@ -28,6 +28,12 @@ struct TarMember {
   bool IsNamed(std::string_view name) const { return utilities::Contains(header, name); }
   bool IsKnown() const { return IsNamed(ConfigArchiveName) || IsNamed(ImageNamePrefix) || IsNamed(DigestsName); }
 
+  // It bears the name of the file that follows, but holds only that file's attributes.
+  bool IsExtendedHeader() const {
+    constexpr std::size_t TypeOffset = 156;
+    return header[TypeOffset] == 'x';
+  }
+
   std::string_view header;
   ByteView blocks;  // With the zero fill of the last one.
 };
@@ -58,7 +64,7 @@ std::vector<TarMember> ListKnownMembers(ByteView archive) {
     const std::string_view header = utilities::AsText(in.Take(TarBlockSize));
     const std::size_t blockCount = (MemberSize(header) + TarBlockSize - 1) / TarBlockSize;
     const TarMember member{header, in.Take(blockCount * TarBlockSize)};
-    if (member.IsKnown()) {
+    if (member.IsKnown() && !member.IsExtendedHeader()) {
       members.push_back(member);
     }
   }

@@ -105,7 +105,13 @@ LoadEvent FirmwareUpdater::GetFirmwareLoadStatus() const {
 void FirmwareUpdater::ResetDevice() {
   if (const std::unique_ptr<Turn> turn = Claim(Precedence::Yield)) {
     turn->Run([this](Operation& operation) { agent_->ResetDevice(operation); });
-  } else if (!tasks_.Stopped().IsRaised()) {
+    return;
+  }
+  // A simulated device was marked as resetting by the request, and nothing else is going to restart it.
+  if (const OperationPtr running = Current(); running != nullptr && session_.IsSimulated()) {
+    running->DismissOtherReset();
+  }
+  if (!tasks_.Stopped().IsRaised()) {
     events_.load.Publish(MakeRefusal("A firmware update is in progress. Device cannot be reset until it completes."));
   }
 }

@@ -1,5 +1,6 @@
 #include "Device/Firmware/LoadAgent.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "Device/Firmware/BarLoader.h"
@@ -146,8 +147,12 @@ LoadResult LoadAgent::LoadAsFile(Operation& operation, const LoadRequest& reques
     return sent;
   }
   if (RunsOn(operation, names::UniConnect)) {
-    return UpdateService(operation, product, session_, TransferShare)
-        .RunZfwupUpdate(utilities::Crc16(*request.image), request.resetAfterLoad);
+    const std::uint16_t crc = utilities::Crc16(*request.image);
+    // The last chance: once it has begun, the hub cannot be stopped.
+    if (operation.IsCanceled()) {
+      return {.message = CanceledMessage};
+    }
+    return UpdateService(operation, product, session_, TransferShare).RunZfwupUpdate(crc, request.resetAfterLoad);
   }
   BarLoader loader(operation, *GetFirmware(), session_);
   loader.TakeDeliveredImage(request.image->size());

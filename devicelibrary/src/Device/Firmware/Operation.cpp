@@ -45,12 +45,13 @@ void Operation::PublishStep(const LoadEvent& event) {
     return;
   }
   const bool resetting = event.code == ResettingCode;
-  const bool wasResetting = state_.SetResetting(resetting);
   if (resetting) {
-    // Before anyone hears of the reset, so that a cancel in answer to it counts.
+    // Before anyone hears of the reset, so that a cancel or a return that follows at once counts.
     BeginWaiting();
+    const std::lock_guard lock(mutex_);
+    expectsReturn_ = true;
   }
-  if (!wasResetting) {
+  if (const bool wasResetting = state_.SetResetting(resetting); !wasResetting) {
     if (resetting) {
       events_.connection.Publish({state_.Id(), connection::Status::Resetting});
     }
@@ -58,7 +59,8 @@ void Operation::PublishStep(const LoadEvent& event) {
     SendLocked(event);
   }
   if (resetting) {
-    BeginResetWait();
+    // On a thread of its own, since sending the reset may itself take seconds.
+    tasks_.Run([self = shared_from_this()] { self->WaitForResetCompletion(); });
   }
 }
 
@@ -140,6 +142,13 @@ void Operation::Stop() {
   Cancel();
 }
 
+void Operation::DismissOtherReset() {
+  const std::lock_guard lock(mutex_);
+  if (!expectsReturn_) {
+    state_.SetResetting(false);
+  }
+}
+
 void Operation::MarkDisconnected() {
   // Under one lock, so that a step that sees the mark cannot conclude first.
   const std::lock_guard eventLock(eventMutex_);
@@ -159,15 +168,6 @@ bool Operation::IsDisconnected() const {
 bool Operation::IsLost() const {
   const std::lock_guard lock(mutex_);
   return stopped_ && disconnected_;
-}
-
-// On a thread of its own, since sending the reset may itself take seconds.
-void Operation::BeginResetWait() {
-  {
-    const std::lock_guard lock(mutex_);
-    expectsReturn_ = true;
-  }
-  tasks_.Run([self = shared_from_this()] { self->WaitForResetCompletion(); });
 }
 
 void Operation::WaitForResetCompletion() {

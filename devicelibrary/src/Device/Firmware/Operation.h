@@ -76,6 +76,9 @@ class Operation : public std::enable_shared_from_this<Operation> {
   // A cancel that is never dropped: it takes effect as soon as the critical section is over.
   void Stop();
 
+  // Takes back the resetting mark of a reset that was refused, unless this operation has announced one itself.
+  void DismissOtherReset();
+
   // The device has gone when it should not have. Fails the operation, and silences its steps.
   void MarkDisconnected();
   bool IsDisconnected() const;
@@ -89,7 +92,6 @@ class Operation : public std::enable_shared_from_this<Operation> {
  private:
   enum class Stage { Delivering, Critical, Waiting };
 
-  void BeginResetWait();
   void WaitForResetCompletion();
   void Abandon();
   void ConcludeLocked(LoadEvent event);

@@ -12,6 +12,7 @@
 namespace zelmar::test {
 namespace {
 
+using namespace std::chrono_literals;
 using device::firmware::LoadEvent;
 using testing::ElementsAre;
 using utilities::Bytes;
@@ -138,6 +139,23 @@ TEST(BarLoad, AnUnexpectedStatusPassesAnEraseAndAWriteButNotACopy) {
   }
 }
 
+TEST(BarLoad, GivesTheBarItsTimeBeforeEachStatusRead) {
+  const ScopedClockFactors hasty({.pause = 1.0 / 500});
+  const std::pair<AudioBarModel, std::chrono::seconds> cases[] = {{Qorb7, 1s}, {EarlyQorb9, 2s}};
+  for (const auto& [model, copyPause] : cases) {
+    FlashBench bench(model);
+    bench.flash->Answer(FakeFlash::WriteBlock, {9});
+    bench.flash->Answer(FakeFlash::Copy, Hex("68 01"));
+    const PauseRecorder pauses;
+    EXPECT_EQ(bench.Load(65'537, {.reset = false}).Outcome(), DeliveredText);
+
+    // The monitors and pollers pause too, but never this briefly.
+    EXPECT_EQ(pauses.Count(20ms), 2U + 1);
+    EXPECT_GE(pauses.Count(100ms), 2U * 5);
+    EXPECT_GE(pauses.Count(copyPause), 100U);
+  }
+}
+
 TEST(BarLoad, ACancelEndsTheDeliveryAtTheNextBlock) {
   const std::pair<AudioBarModel, Lines> cases[] = {{Qorb5, {Cancel, CancelStatus}}, {Qorb7, {Reset}}};
   for (const auto& [model, farewell] : cases) {
@@ -228,11 +246,15 @@ TEST(BarLoad, ShutdownCutsADeliveryShortButWaitsOutACopy) {
       bench.device->BeginShutdown();
       shuttingDown.Raise();
     });
+    const auto start = std::chrono::steady_clock::now();
     const RunningLoad load = bench.Load(65'537);
     shuttingDown.Wait();
     bench.manager.reset();
 
     const bool copied = stage == FakeFlash::Copy;
+    if (copied) {
+      EXPECT_GE(std::chrono::steady_clock::now() - start, 100 * 1000ms / 500);
+    }
     EXPECT_EQ(bench.flash->StatusReads(), copied ? 4 + 101 : 2);
     EXPECT_EQ(bench.flash->Requests().back(), Reset);
     EXPECT_EQ(load.Outcome(), copied ? AbandonedText : "20 failure: Firmware update cancelled by external actor.");

@@ -90,12 +90,16 @@ TEST(CameraPackage, ADamagedArchiveGivesNoImage) {
   ASSERT_TRUE(UnpackCameraPackage(Share(intact)));
   Bytes flipped = intact;
   flipped[100] ^= 1;
+  Bytes extended = Tar({{"PaxHeaders/O43.ZQ", Pattern(90)}, {"O43.ZQ", Pattern(2000)}});
+  extended[156] = 'x';
+  extended.resize(2048);
 
   const std::pair<const char*, Bytes> cases[] = {
       {"flipped bit", flipped},
       {"stream cut short", Bytes(intact.begin(), intact.begin() + 1000)},
       {"partial block", Zlib(PaddedTo(archive, archive.size() + 1))},
       {"image cut short", Zlib(Bytes(archive.begin(), archive.begin() + 1536))},
+      {"image cut short after its extended header", Zlib(extended)},
       {"image last", Zlib(Tar({{"md5.txt", Pattern(9)}, {"O43.ZQ", Pattern(2000)}}))},
       {"empty image", Zlib(Tar({{"O43.ZQ", {}}, {"md5.txt", Pattern(9)}}))},
       {"no members", Zlib({})},

@@ -1,8 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <sstream>
+
 #include <nlohmann/json.hpp>
 
 #include "LoadFixture.h"
+#include "support/FakeMockServer.h"
+#include "support/OutputCapture.h"
 #include "support/ShortenedClock.h"
 #include "support/SimulatedProduct.h"
 
@@ -33,6 +37,31 @@ TEST(SimulatedLoad, EveryProductComesBackWithTheNewVersion) {
     const std::wstring id = product->GetDeviceId();
     EXPECT_THAT(connection.Events(), ElementsAre(device::connection::Event{id, Status::Resetting},
                                                  device::connection::Event{id, Status::Reconnected}));
+  }
+}
+
+// Here all channels share one lock, which a poller wants too.
+TEST(SimulatedLoad, ADeviceOnAMockServerIsGivenTheNewVersion) {
+  const OutputCapture quiet;
+  const ScopedClockFactors patient({.timeout = 10});
+  for (const char* type : {"qorb9", "visk8"}) {
+    SCOPED_TRACE(type);
+    FakeMockServer server;
+    const std::string id = server.AddDevice(type);
+    DeviceManager manager({});
+    std::ostringstream log;
+    ASSERT_TRUE(manager.AddMockServerSession(log, FakeMockServer::Address, server.Port(), FakeMockServer::Token));
+    const auto device = AwaitOnlyDevice(manager);
+
+    const RunningLoad load(*device, MakePackage(), {});
+    ASSERT_TRUE(Eventually([&] { return server.Document(id)["state"]["firmwareVersion"] == "4.5.6"; }));
+    const nlohmann::json updated = server.Document(id);
+    server.RemoveDevice(id);
+    ASSERT_TRUE(Eventually([&] { return !device->IsConnected(); }));
+    server.AddDocument(updated);
+
+    EXPECT_EQ(load.Outcome(), "100 complete");
+    EXPECT_EQ(device->GetFirmwareVersion(), "4.5.6");
   }
 }
 
@@ -85,6 +114,7 @@ TEST(SimulatedLoad, AResetOrALoadThatIsRefusedLeavesTheRunningLoadAlone) {
   EXPECT_EQ(Describe(published.Events().front()),
             "100 failure: A firmware update is in progress. Device cannot be reset until it completes.");
   EXPECT_EQ(Get(*bar, "speaker_bass_level")->status, "ErrorFirmwareUpdateInProgress");
+  EXPECT_FALSE(bar->IsResetting());
 
   load();
   EXPECT_EQ(std::ranges::count_if(own.Events(), device::firmware::IsFinal), 1);
