@@ -119,7 +119,7 @@ for (const [phase, blocks] of [
   }
 }
 
-test('exit during a copy that would take 100 seconds ends the process', async () => {
+test('exit does not wait for a copy', async () => {
   await runScenario(
     async () => {
       const { loadTestModule, startDevices } = require('./support');
@@ -128,7 +128,7 @@ test('exit during a copy that would take 100 seconds ends the process', async ()
       const { device, folder } = await startDevices(null, { monitor: { shouldMonitorUsb: true }, fakes: 1 });
       const load = device.loadFirmware(require('./support/firmware').makePackage());
       await new Promise((resolve) => load.on('data', ({ phase }) => phase.startsWith('copying') && resolve()));
-      controls.setClockFactors({ pause: 1, timeout: 1 });
+      controls.setClockFactors({ pause: 100, timeout: 1 });
       require('node:fs').rmSync(folder, { recursive: true });
       process.exit(7);
     },
