@@ -36,6 +36,9 @@ protocol::PacketPtr MakeDataPacket(std::size_t offset, std::size_t imageSize, ut
   return MakePacket(FirmwareStep::Data, utilities::Share(out.Take()));
 }
 
+// The flash stands for half of the load, in whole percents.
+constexpr unsigned OverallPercent(std::uint8_t flashed) { return DeliveryShare + 1 + flashed / 2U; }
+
 // Null for a simulated camera.
 Uvc* AsRealCamera(protocol::channel::Facade& channel) { return dynamic_cast<Uvc*>(&channel); }
 
@@ -111,7 +114,7 @@ LoadResult CameraLoader::CopyBlocksToPrimary() {
     if (retry) {
       platform::Sleep(std::chrono::milliseconds(status.waitMs));
     }
-    if (!status.value.empty() && MoveProgressTo(DeliveryShare + 1 + status.value.front() / 2U)) {
+    if (!status.value.empty() && MoveProgressTo(OverallPercent(status.value.front()))) {
       PublishCurrentEvent();
     }
     if (!retry) {
