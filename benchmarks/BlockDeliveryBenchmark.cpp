@@ -8,9 +8,9 @@
 #include "Platform/Service.h"
 #include "support/Benchmark.h"
 #include "support/Pattern.h"
+#include "support/Peers/FakeAudioBar.h"
+#include "support/Peers/FakeFlash.h"
 #include "support/SimulatedProduct.h"
-#include "support/Usb/FakeAudioBar.h"
-#include "support/Usb/FakeFlash.h"
 #include "support/Usb/FakeUsbTree.h"
 
 int main() {

@@ -13,7 +13,7 @@
 #include "Platform/Service.h"
 #include "Protocol/Packet/UniConnectPacket.h"
 #include "support/Benchmark.h"
-#include "support/FakeTransport.h"
+#include "support/Channels/FakeTransport.h"
 #include "support/Pattern.h"
 
 namespace {

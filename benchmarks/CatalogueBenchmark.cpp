@@ -6,7 +6,7 @@
 #include "Device/Configuration/Agent.h"
 #include "Platform/Service.h"
 #include "support/Benchmark.h"
-#include "support/ScriptedChannel.h"
+#include "support/Channels/ScriptedChannel.h"
 
 int main() {
   using namespace zelmar;

@@ -14,7 +14,7 @@
 #include "Device/Configuration/Properties.h"
 #include "Platform/Service.h"
 #include "Utilities/Format.h"
-#include "support/ScriptedChannel.h"
+#include "support/Channels/ScriptedChannel.h"
 
 namespace zelmar::device {
 namespace {

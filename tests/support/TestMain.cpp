@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "support/TestServices.h"
+#include "support/Services/TestServices.h"
 #include "support/TimeLimit.h"
 
 int main(int argc, char** argv) {

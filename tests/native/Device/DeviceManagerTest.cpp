@@ -14,10 +14,10 @@
 #include "Network/Physical/FileConnection.h"
 #include "Network/Transport/FileChannel.h"
 #include "UsbBench.h"
-#include "support/FakeMockServer.h"
-#include "support/FakeSoundSystem.h"
-#include "support/OutputCapture.h"
-#include "support/ShortenedClock.h"
+#include "support/Peers/FakeMockServer.h"
+#include "support/Services/FakeSoundSystem.h"
+#include "support/Services/OutputCapture.h"
+#include "support/Services/ShortenedClock.h"
 #include "support/SimulatedProduct.h"
 
 namespace zelmar::test {

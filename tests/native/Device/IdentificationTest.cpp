@@ -6,9 +6,9 @@
 #include "Device/DeviceManager.h"
 #include "DeviceLog.h"
 #include "UsbBench.h"
-#include "support/OutputCapture.h"
-#include "support/ScriptedConnection.h"
-#include "support/ShortenedClock.h"
+#include "support/Channels/ScriptedConnection.h"
+#include "support/Services/OutputCapture.h"
+#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::test {
 namespace {

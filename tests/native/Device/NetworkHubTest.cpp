@@ -6,9 +6,9 @@
 #include "Device/DeviceManager.h"
 #include "DeviceLog.h"
 #include "mixer.pb.h"
-#include "support/FakeVexaHub.h"
-#include "support/OutputCapture.h"
-#include "support/ShortenedClock.h"
+#include "support/Peers/FakeVexaHub.h"
+#include "support/Services/OutputCapture.h"
+#include "support/Services/ShortenedClock.h"
 #include "support/SimulatedProduct.h"
 
 namespace zelmar::test {

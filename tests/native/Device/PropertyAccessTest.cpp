@@ -7,8 +7,8 @@
 #include "DeviceLog.h"
 #include "UsbBench.h"
 #include "Utilities/ByteWriter.h"
-#include "support/OutputCapture.h"
-#include "support/ShortenedClock.h"
+#include "support/Services/OutputCapture.h"
+#include "support/Services/ShortenedClock.h"
 #include "support/SimulatedProduct.h"
 
 namespace zelmar::test {

@@ -6,8 +6,8 @@
 
 #include "Device/DeviceManager.h"
 #include "support/Eventually.h"
+#include "support/Peers/FakeAudioBar.h"
 #include "support/SimulatedProduct.h"
-#include "support/Usb/FakeAudioBar.h"
 #include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::test {

@@ -9,8 +9,8 @@
 #include "Utilities/ScopeExit.h"
 #include "Utilities/Signal.h"
 #include "support/Eventually.h"
-#include "support/OutputCapture.h"
-#include "support/ShortenedClock.h"
+#include "support/Services/OutputCapture.h"
+#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::utilities {
 namespace {

@@ -3,8 +3,8 @@
 #include "Device/Audio/TestClip.h"
 #include "Platform/Immortal.h"
 #include "addon/JsValues.h"
-#include "support/FakeSoundSystem.h"
-#include "support/Usb/FakeAudioBar.h"
+#include "support/Peers/FakeAudioBar.h"
+#include "support/Services/FakeSoundSystem.h"
 #include "support/addon/Control.h"
 #include "support/addon/UsbControls.h"
 

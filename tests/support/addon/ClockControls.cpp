@@ -1,7 +1,7 @@
 #include <list>
 
 #include "Platform/Immortal.h"
-#include "support/ShortenedClock.h"
+#include "support/Services/ShortenedClock.h"
 #include "support/addon/Control.h"
 
 namespace zelmar::test {

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "support/FakeFileStore.h"
-#include "support/Usb/FakeAudioBar.h"
+#include "support/Peers/FakeAudioBar.h"
+#include "support/Peers/FakeFileStore.h"
 #include "support/addon/Control.h"
 #include "support/addon/UsbControls.h"
 

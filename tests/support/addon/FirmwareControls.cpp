@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "support/Eventually.h"
-#include "support/Usb/FakeAudioBar.h"
-#include "support/Usb/FakeFlash.h"
+#include "support/Peers/FakeAudioBar.h"
+#include "support/Peers/FakeFlash.h"
 #include "support/addon/Control.h"
 #include "support/addon/UsbControls.h"
 

@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "addon/JsValues.h"
-#include "support/FakeMockServer.h"
-#include "support/FakeVexaHub.h"
-#include "support/TestLinkSettings.h"
+#include "support/Peers/FakeMockServer.h"
+#include "support/Peers/FakeVexaHub.h"
+#include "support/Services/TestLinkSettings.h"
 #include "support/addon/Control.h"
 
 namespace zelmar::test {

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "addon/Exports.h"
-#include "support/TestServices.h"
+#include "support/Services/TestServices.h"
 #include "support/addon/Control.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "Platform/Immortal.h"
 #include "Utilities/Guid.h"
-#include "support/Usb/FakeAudioBar.h"
-#include "support/Usb/FakeCamera.h"
+#include "support/Peers/FakeAudioBar.h"
+#include "support/Peers/FakeCamera.h"
 #include "support/Usb/FakeUsbTree.h"
 #include "support/addon/Control.h"
 

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "../BerkeleySockets.h"
+#include "Platform/BerkeleySockets.h"
 #include "Platform/Immortal.h"
 
 namespace zelmar::platform {

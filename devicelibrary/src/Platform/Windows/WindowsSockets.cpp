@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "../BerkeleySockets.h"
+#include "Platform/BerkeleySockets.h"
 #include "Platform/Immortal.h"
 
 namespace zelmar::platform {

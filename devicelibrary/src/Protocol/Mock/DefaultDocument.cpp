@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Protocol/Mock/DefaultStates.h"
+#include "Protocol/Mock/Defaults/DefaultStates.h"
+#include "Protocol/Mock/Defaults/MockIdentity.h"
 #include "Protocol/Mock/MockDocument.h"
-#include "Protocol/Mock/MockIdentity.h"
 #include "Protocol/Mock/VexaCounts.h"
 #include "Utilities/Substrings.h"
 

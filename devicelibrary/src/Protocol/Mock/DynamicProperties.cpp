@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Protocol/Mock/DefaultData.h"
+#include "Protocol/Mock/Defaults/DefaultData.h"
 #include "Protocol/Mock/MockDocument.h"
 #include "Protocol/Mock/MockRandom.h"
 #include "Utilities/ByteWriter.h"

@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "Protocol/Mock/FirmwareRules.h"
 #include "Protocol/Mock/MockAutoClose.h"
-#include "Protocol/Mock/PropertyValue.h"
-#include "Protocol/Mock/SetChain.h"
+#include "Protocol/Mock/Rules/FirmwareRules.h"
+#include "Protocol/Mock/Rules/PropertyValue.h"
+#include "Protocol/Mock/Rules/SetChain.h"
 #include "Protocol/Packet/CameraPacket.h"
 #include "Protocol/Packet/ConfigurationPacket.h"
 #include "Protocol/Packet/FileTransferPacket.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Outcomes.h"
+#include "Protocol/Packet/Outcomes.h"
 #include "Utilities/ByteReader.h"
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Crc16.h"

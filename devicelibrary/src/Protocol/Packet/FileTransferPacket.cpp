@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "Outcomes.h"
+#include "Protocol/Packet/Outcomes.h"
 #include "Utilities/ByteReader.h"
 #include "Utilities/ByteWriter.h"
 

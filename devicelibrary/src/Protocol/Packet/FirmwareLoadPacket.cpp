@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "Outcomes.h"
+#include "Protocol/Packet/Outcomes.h"
 #include "Protocol/Packet/ReportIds.h"
 #include "Utilities/ByteReader.h"
 

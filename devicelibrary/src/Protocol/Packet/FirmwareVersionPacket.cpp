@@ -1,6 +1,6 @@
 #include "Protocol/Packet/FirmwareVersionPacket.h"
 
-#include "Outcomes.h"
+#include "Protocol/Packet/Outcomes.h"
 #include "Protocol/Packet/ReportIds.h"
 
 namespace zelmar::protocol::firmware_version {

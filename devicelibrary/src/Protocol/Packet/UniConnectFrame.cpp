@@ -1,4 +1,4 @@
-#include "UniConnectFrame.h"
+#include "Protocol/Packet/UniConnectFrame.h"
 
 #include <array>
 #include <bit>

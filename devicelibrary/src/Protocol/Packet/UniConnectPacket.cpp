@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "Outcomes.h"
-#include "UniConnectFrame.h"
+#include "Protocol/Packet/Outcomes.h"
+#include "Protocol/Packet/UniConnectFrame.h"
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Format.h"
 

@@ -1,6 +1,6 @@
 #include "Protocol/Packet/VexaAudioPacket.h"
 
-#include "Outcomes.h"
+#include "Protocol/Packet/Outcomes.h"
 
 namespace zelmar::protocol::vexa_audio {
 namespace {

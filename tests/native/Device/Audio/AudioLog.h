@@ -7,7 +7,7 @@
 
 #include "Device/Device.h"
 #include "support/EventRecorder.h"
-#include "support/ShortenedClock.h"
+#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::test {
 

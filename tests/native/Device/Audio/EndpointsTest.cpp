@@ -5,8 +5,8 @@
 #include "Device/Command/Refusal.h"
 #include "Platform/Service.h"
 #include "Utilities/ScopeExit.h"
-#include "support/FakeSoundSystem.h"
-#include "support/OutputCapture.h"
+#include "support/Services/FakeSoundSystem.h"
+#include "support/Services/OutputCapture.h"
 
 namespace zelmar::device::audio {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Device/Device.h"
+#include "support/Channels/ScriptedConnection.h"
 #include "support/Hex.h"
-#include "support/ScriptedConnection.h"
 
 namespace zelmar::test {
 

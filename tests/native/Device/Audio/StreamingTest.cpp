@@ -7,8 +7,8 @@
 #include "Device/BuiltInCommands.h"
 #include "Protocol/Packet/VexaAudioPacket.h"
 #include "ScriptedProduct.h"
+#include "support/Channels/ScriptedChannel.h"
 #include "support/Hex.h"
-#include "support/ScriptedChannel.h"
 
 namespace zelmar::device::audio {
 namespace {

@@ -8,8 +8,8 @@
 #include "Device/Audio/TestClip.h"
 #include "Utilities/ByteReader.h"
 #include "native/Device/UsbBench.h"
-#include "support/FakeSoundSystem.h"
 #include "support/Hex.h"
+#include "support/Services/FakeSoundSystem.h"
 
 namespace zelmar::test {
 namespace {

@@ -8,9 +8,9 @@
 #include "Device/Configuration/Agent.h"
 #include "Protocol/Channel/Uvc.h"
 #include "Utilities/BoundedTypes/value.h"
+#include "support/Channels/ScriptedChannel.h"
 #include "support/Hex.h"
-#include "support/ScriptedChannel.h"
-#include "support/Usb/FakeCamera.h"
+#include "support/Peers/FakeCamera.h"
 
 namespace zelmar::device::camera {
 namespace {

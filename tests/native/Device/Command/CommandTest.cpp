@@ -4,8 +4,8 @@
 
 #include "Device/Command/Invoker.h"
 #include "Utilities/BoundedTypes/value.h"
+#include "support/Channels/ScriptedChannel.h"
 #include "support/Hex.h"
-#include "support/ScriptedChannel.h"
 
 namespace zelmar::device::command {
 namespace {

@@ -9,7 +9,7 @@
 #include "native/Device/Configuration/ScriptedDevice.h"
 #include "support/Eventually.h"
 #include "support/Hex.h"
-#include "support/ShortenedClock.h"
+#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::device::configuration {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "Device/Configuration/Command.h"
 #include "native/Device/Configuration/ScriptedDevice.h"
-#include "support/OutputCapture.h"
+#include "support/Services/OutputCapture.h"
 
 namespace zelmar::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "native/Device/Configuration/ScriptedDevice.h"
-#include "support/ShortenedClock.h"
+#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::test {
 namespace {

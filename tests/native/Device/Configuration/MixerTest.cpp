@@ -8,7 +8,7 @@
 
 #include "native/Device/Configuration/ScriptedDevice.h"
 #include "support/Hex.h"
-#include "support/OutputCapture.h"
+#include "support/Services/OutputCapture.h"
 
 namespace zelmar::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "Device/BuiltInCommands.h"
 #include "Device/Configuration/Agent.h"
 #include "Utilities/BoundedTypes/value.h"
-#include "support/ScriptedChannel.h"
+#include "support/Channels/ScriptedChannel.h"
 
 namespace zelmar::test {
 

@@ -10,11 +10,11 @@
 #include "Device/File/FileAccess.h"
 #include "Network/Physical/UDPSocketConnectionMonitor.h"
 #include "Protocol/Connection/Usb.h"
-#include "support/FakeBlockReceiver.h"
-#include "support/FakeVexaHub.h"
 #include "support/Pattern.h"
-#include "support/ShortenedClock.h"
-#include "support/Usb/FakeAudioBar.h"
+#include "support/Peers/FakeAudioBar.h"
+#include "support/Peers/FakeBlockReceiver.h"
+#include "support/Peers/FakeVexaHub.h"
+#include "support/Services/ShortenedClock.h"
 #include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::device::file {

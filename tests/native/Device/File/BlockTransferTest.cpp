@@ -5,10 +5,10 @@
 #include "Device/File/TransferAgent.h"
 #include "Device/File/UcpCommands.h"
 #include "Utilities/Format.h"
-#include "support/FakeBlockReceiver.h"
+#include "support/Channels/ScriptedChannel.h"
 #include "support/Hex.h"
 #include "support/Pattern.h"
-#include "support/ScriptedChannel.h"
+#include "support/Peers/FakeBlockReceiver.h"
 
 namespace zelmar::device::file {
 namespace {

@@ -2,8 +2,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Utilities/ByteWriter.h"
+#include "support/Peers/FakeCamera.h"
 #include "support/SimulatedProduct.h"
-#include "support/Usb/FakeCamera.h"
 #include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::device::file {

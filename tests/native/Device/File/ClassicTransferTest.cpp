@@ -5,12 +5,12 @@
 
 #include "Device/BuiltInCommands.h"
 #include "Device/File/TransferAgent.h"
-#include "support/FakeFileStore.h"
-#include "support/FileStoreChannel.h"
+#include "support/Channels/FileStoreChannel.h"
+#include "support/Channels/ScriptedChannel.h"
 #include "support/Hex.h"
 #include "support/Pattern.h"
-#include "support/ScriptedChannel.h"
-#include "support/ShortenedClock.h"
+#include "support/Peers/FakeFileStore.h"
+#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::device::file {
 namespace {

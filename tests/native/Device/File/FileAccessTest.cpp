@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "Device/BuiltInCommands.h"
+#include "support/Channels/ScriptedConnection.h"
 #include "support/Eventually.h"
-#include "support/FakeFileStore.h"
-#include "support/OutputCapture.h"
-#include "support/ScriptedConnection.h"
+#include "support/Peers/FakeAudioBar.h"
+#include "support/Peers/FakeFileStore.h"
+#include "support/Services/OutputCapture.h"
 #include "support/SimulatedProduct.h"
-#include "support/Usb/FakeAudioBar.h"
 #include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::device::file {

@@ -3,11 +3,11 @@
 #include "../UsbBench.h"
 #include "LoadFixture.h"
 #include "Utilities/Signal.h"
-#include "support/FakeFileStore.h"
+#include "support/Channels/ScriptedConnection.h"
 #include "support/Hex.h"
-#include "support/ScriptedConnection.h"
-#include "support/ShortenedClock.h"
-#include "support/Usb/FakeFlash.h"
+#include "support/Peers/FakeFileStore.h"
+#include "support/Peers/FakeFlash.h"
+#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::test {
 namespace {

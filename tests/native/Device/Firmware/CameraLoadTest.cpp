@@ -5,9 +5,9 @@
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Md5.h"
 #include "Utilities/Signal.h"
-#include "support/ShortenedClock.h"
+#include "support/Peers/FakeCamera.h"
+#include "support/Services/ShortenedClock.h"
 #include "support/SimulatedProduct.h"
-#include "support/Usb/FakeCamera.h"
 #include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::test {

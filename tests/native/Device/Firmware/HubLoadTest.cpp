@@ -5,9 +5,9 @@
 #include "LoadFixture.h"
 #include "Utilities/Crc16.h"
 #include "Utilities/Format.h"
-#include "support/FakeUpdateService.h"
-#include "support/OutputCapture.h"
-#include "support/ShortenedClock.h"
+#include "support/Peers/FakeUpdateService.h"
+#include "support/Services/OutputCapture.h"
+#include "support/Services/ShortenedClock.h"
 #include "support/SimulatedProduct.h"
 
 namespace zelmar::test {

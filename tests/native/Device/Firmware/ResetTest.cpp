@@ -3,7 +3,7 @@
 #include "Device/BuiltInCommands.h"
 #include "Device/Firmware/FirmwareUpdater.h"
 #include "LoadFixture.h"
-#include "support/ScriptedConnection.h"
+#include "support/Channels/ScriptedConnection.h"
 
 namespace zelmar::device::firmware {
 namespace {

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "LoadFixture.h"
-#include "support/FakeMockServer.h"
-#include "support/OutputCapture.h"
-#include "support/ShortenedClock.h"
+#include "support/Peers/FakeMockServer.h"
+#include "support/Services/OutputCapture.h"
+#include "support/Services/ShortenedClock.h"
 #include "support/SimulatedProduct.h"
 
 namespace zelmar::test {

@@ -7,10 +7,10 @@
 #include <future>
 #include <stdexcept>
 
+#include "support/Channels/FakeTransport.h"
 #include "support/EventRecorder.h"
-#include "support/FakeTransport.h"
-#include "support/OutputCapture.h"
-#include "support/ShortenedClock.h"
+#include "support/Services/OutputCapture.h"
+#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::network::physical {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "Utilities/ByteWriter.h"
 #include "support/Hex.h"
-#include "support/OutputCapture.h"
+#include "support/Services/OutputCapture.h"
 #include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::network::physical {

@@ -4,7 +4,7 @@
 
 #include "Network/Physical/UsbConnection.h"
 #include "support/EventRecorder.h"
-#include "support/OutputCapture.h"
+#include "support/Services/OutputCapture.h"
 #include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::network::physical {

@@ -2,9 +2,9 @@
 
 #include <gmock/gmock.h>
 
-#include "support/ShortenedClock.h"
+#include "support/Peers/ScriptedResponder.h"
+#include "support/Services/ShortenedClock.h"
 #include "support/Usb/FakeUsbTree.h"
-#include "support/Usb/ScriptedResponder.h"
 
 namespace zelmar::network::transport {
 namespace {

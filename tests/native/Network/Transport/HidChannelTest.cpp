@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 
 #include "Utilities/ByteWriter.h"
-#include "support/OutputCapture.h"
-#include "support/ShortenedClock.h"
+#include "support/Peers/ScriptedResponder.h"
+#include "support/Services/OutputCapture.h"
+#include "support/Services/ShortenedClock.h"
 #include "support/Usb/FakeUsbTree.h"
-#include "support/Usb/ScriptedResponder.h"
 
 namespace zelmar::network::transport {
 namespace {

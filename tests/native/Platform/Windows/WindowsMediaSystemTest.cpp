@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/FakeSoundSystem.h"
+#include "support/Services/FakeSoundSystem.h"
 
 namespace zelmar::platform {
 namespace {

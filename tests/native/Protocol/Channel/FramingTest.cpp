@@ -7,7 +7,7 @@
 #include "Protocol/Packet/FirmwareLoadPacket.h"
 #include "Protocol/Packet/FirmwareVersionPacket.h"
 #include "Protocol/Packet/UniConnectPacket.h"
-#include "support/ScriptedChannel.h"
+#include "support/Channels/ScriptedChannel.h"
 
 namespace zelmar::protocol::channel {
 namespace {

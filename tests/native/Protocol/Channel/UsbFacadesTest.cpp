@@ -11,10 +11,10 @@
 #include "Protocol/Packet/UniConnectPacket.h"
 #include "Utilities/ByteWriter.h"
 #include "support/Hex.h"
-#include "support/OutputCapture.h"
-#include "support/Usb/FakeAudioBar.h"
+#include "support/Peers/FakeAudioBar.h"
+#include "support/Peers/ScriptedResponder.h"
+#include "support/Services/OutputCapture.h"
 #include "support/Usb/FakeUsbTree.h"
-#include "support/Usb/ScriptedResponder.h"
 
 namespace zelmar::protocol::channel {
 namespace {

@@ -7,8 +7,8 @@
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Format.h"
 #include "support/Hex.h"
-#include "support/ShortenedClock.h"
-#include "support/Usb/FakeCamera.h"
+#include "support/Peers/FakeCamera.h"
+#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::protocol::channel {
 namespace {

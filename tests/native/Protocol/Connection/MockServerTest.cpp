@@ -12,10 +12,10 @@
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Text.h"
 #include "support/EventRecorder.h"
-#include "support/FakeMockServer.h"
-#include "support/FakeVexaHub.h"
 #include "support/Hex.h"
-#include "support/ShortenedClock.h"
+#include "support/Peers/FakeMockServer.h"
+#include "support/Peers/FakeVexaHub.h"
+#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::protocol::connection {
 namespace {

@@ -9,9 +9,9 @@
 #include "Protocol/Packet/UniConnectPacket.h"
 #include "Utilities/Format.h"
 #include "support/EventRecorder.h"
-#include "support/FakeVexaHub.h"
 #include "support/Hex.h"
-#include "support/ShortenedClock.h"
+#include "support/Peers/FakeVexaHub.h"
+#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::protocol::connection {
 namespace {

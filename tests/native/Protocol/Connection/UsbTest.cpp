@@ -8,8 +8,8 @@
 #include "Protocol/Packet/UniConnectPacket.h"
 #include "Utilities/ByteWriter.h"
 #include "support/Hex.h"
-#include "support/Usb/FakeAudioBar.h"
-#include "support/Usb/FakeCamera.h"
+#include "support/Peers/FakeAudioBar.h"
+#include "support/Peers/FakeCamera.h"
 #include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::protocol::connection {

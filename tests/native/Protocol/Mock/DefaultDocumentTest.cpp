@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Protocol/Mock/MockDeviceStatus.h"
-#include "Protocol/Mock/MockIdentity.h"
+#include "Protocol/Mock/Defaults/MockDeviceStatus.h"
+#include "Protocol/Mock/Defaults/MockIdentity.h"
 
 namespace zelmar::protocol::channel {
 namespace {

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Utilities/PathText.h"
-#include "support/OutputCapture.h"
+#include "support/Services/OutputCapture.h"
 #include "support/TemporaryDirectory.h"
 
 namespace zelmar::protocol::channel {

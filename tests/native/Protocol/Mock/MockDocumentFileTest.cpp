@@ -10,7 +10,7 @@
 
 #include "Protocol/Mock/MockDocument.h"
 #include "support/Hex.h"
-#include "support/OutputCapture.h"
+#include "support/Services/OutputCapture.h"
 #include "support/TemporaryDirectory.h"
 
 namespace zelmar::protocol::channel {

@@ -1,5 +1,5 @@
 #include "MockFixture.h"
-#include "support/OutputCapture.h"
+#include "support/Services/OutputCapture.h"
 
 namespace zelmar::protocol::channel {
 namespace {

@@ -2,7 +2,7 @@
 #include "Protocol/Packet/MixerMessages.h"
 #include "Utilities/ByteReader.h"
 #include "Utilities/Format.h"
-#include "support/OutputCapture.h"
+#include "support/Services/OutputCapture.h"
 
 namespace zelmar::protocol::channel {
 namespace {

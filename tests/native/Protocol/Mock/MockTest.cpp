@@ -10,8 +10,8 @@
 #include "Protocol/Packet/UniConnectPacket.h"
 #include "Utilities/ByteWriter.h"
 #include "support/Eventually.h"
-#include "support/OutputCapture.h"
-#include "support/ShortenedClock.h"
+#include "support/Services/OutputCapture.h"
+#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::protocol::channel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "Protocol/Packet/CameraPacket.h"
 #include "support/Hex.h"
-#include "support/WireFrames.h"
+#include "support/Peers/WireFrames.h"
 
 namespace zelmar::protocol::configuration {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "Protocol/Packet/CameraPacket.h"
 #include "support/Hex.h"
-#include "support/WireFrames.h"
+#include "support/Peers/WireFrames.h"
 
 namespace zelmar::protocol::uni_connect {
 namespace {

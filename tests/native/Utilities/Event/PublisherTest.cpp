@@ -8,7 +8,7 @@
 #include "Utilities/Event/Monitor.h"
 #include "Utilities/Signal.h"
 #include "support/EventRecorder.h"
-#include "support/OutputCapture.h"
+#include "support/Services/OutputCapture.h"
 
 namespace zelmar::utilities::event {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "Platform/LocalTime.h"
 #include "Platform/Service.h"
-#include "support/OutputCapture.h"
+#include "support/Services/OutputCapture.h"
 
 namespace {
 thread_local std::size_t allocations = 0;

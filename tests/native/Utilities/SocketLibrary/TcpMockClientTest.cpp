@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "Utilities/Format.h"
-#include "support/FakeMockServer.h"
 #include "support/Hex.h"
-#include "support/ShortenedClock.h"
+#include "support/Peers/FakeMockServer.h"
+#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::utilities::socket_library {
 namespace {

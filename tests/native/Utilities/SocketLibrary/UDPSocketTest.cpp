@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "support/Eventually.h"
-#include "support/FakeVexaHub.h"
 #include "support/Hex.h"
-#include "support/ShortenedClock.h"
+#include "support/Peers/FakeVexaHub.h"
+#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::utilities::socket_library {
 namespace {

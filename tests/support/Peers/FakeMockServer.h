@@ -1,0 +1,108 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "support/Peers/LoopbackSocket.h"
+
+namespace zelmar::test {
+
+// A mock device server on a free loopback port. It keeps device documents, holds each client to the state of its
+// session, and lets a client carry its session over to a new connection.
+class FakeMockServer {
+ public:
+  static constexpr char Address[] = "127.0.0.1";
+  static constexpr char Token[] = "{5ec2e701-0002-0003-0405-060708090a0b}";
+
+  enum class Fault {
+    None,
+    Pieces,   // The reply comes a few bytes at a time.
+    Late,     // The request is carried out, but its reply waits for ReleaseLateReply.
+    Garbage,  // These three take the place of carrying out the request.
+    Silence,
+    HangUp,
+  };
+
+  FakeMockServer();
+  ~FakeMockServer();
+
+  std::string Port() const { return std::to_string(listener_->Address().port); }
+
+  // Both return the device's id as text. The first makes a device with its factory values, except that a VEXA
+  // device gets the API version that the newest properties need.
+  std::string AddDevice(const std::string& type, const std::string& buildType = "release");
+  std::string AddDocument(const nlohmann::json& document, bool usbConnected = true);
+  void RemoveDevice(const std::string& id);
+  nlohmann::json Document(const std::string& id) const;
+
+  // The faults of the next requests, in order. Requests that lack the text `trigger` are spared.
+  void Misbehave(std::vector<Fault> faults, std::string trigger = {});
+  std::size_t FaultsLeft() const;
+  void ReleaseLateReply() { ++releases_; }
+
+  // Lets a test alter the next reply.
+  void EditNextReply(std::function<void(utilities::Bytes&)> edit);
+
+  // Answers one operation on a device with a fixed frame. The audio operations have no other answer.
+  void Script(std::uint8_t operation, utilities::Bytes replyFrame);
+
+  // Every request so far as it came, and the frames of those among them that went to a device.
+  std::vector<utilities::Bytes> Requests() const;
+  std::vector<utilities::Bytes> DeviceRequests() const;
+
+  // Resets the connections that are open, and returns once they have gone.
+  void ResetConnections();
+
+  int ConnectionsAccepted() const { return accepted_; }
+
+ private:
+  struct Device;
+
+  struct Session {
+    std::uint32_t state = 1;
+    std::shared_ptr<Device> device;
+  };
+
+  void Listen();
+  void Serve(LoopbackSocket& socket);
+
+  // False to end the connection.
+  bool Respond(LoopbackSocket& socket, const utilities::Bytes& request);
+
+  // These run with mutex_ held.
+  utilities::Bytes Answer(const utilities::Bytes& request);
+  utilities::Bytes AnswerCommand(Session& session, std::uint32_t command, utilities::ByteView payload);
+  utilities::Bytes AnswerDeviceRequest(Device& device, utilities::ByteView frame);
+
+  const std::unique_ptr<LoopbackSocket> listener_;
+
+  mutable std::mutex mutex_;  // Guards the members from here to edit_.
+  std::map<std::string, std::shared_ptr<Device>> devices_;
+  int devicesAdded_ = 0;
+  std::map<utilities::Bytes, Session> sessions_;  // By client id.
+  std::map<std::uint8_t, utilities::Bytes> scripted_;
+  std::vector<utilities::Bytes> requests_;
+  std::vector<utilities::Bytes> deviceRequests_;
+  std::deque<Fault> faults_;
+  std::string trigger_;
+  std::function<void(utilities::Bytes&)> edit_;
+
+  std::atomic<int> releases_ = 0;
+  std::atomic<int> accepted_ = 0;
+  std::atomic<int> ended_ = 0;
+  std::atomic<bool> resetting_ = false;
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace zelmar::test
