@@ -17,6 +17,7 @@ namespace zelmar::device {
 
 namespace {
 
+using command::MakeFailureResponse;
 using command::ResponsePtr;
 
 constexpr std::chrono::seconds AnswerTimeout{3};
@@ -30,8 +31,6 @@ std::string RequestText(const std::vector<int>& values) {
          R"(},"update_mask": "configured,mic_media_select,mono_stereo_select,audience_mute"})";
 }
 
-ResponsePtr MakeFailure(const std::string& status) { return command::MakeResponse(status, status); }
-
 ResponsePtr DecodeAnswer(const std::string& text, bool isRead) {
   const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
   const auto valueAt = [&answer](const char* path) {
@@ -41,10 +40,10 @@ ResponsePtr DecodeAnswer(const std::string& text, bool isRead) {
   const nlohmann::json success = valueAt("/success");
   const nlohmann::json mute = valueAt("/profile/audience_mute");
   if (!success.is_boolean() || (isRead && !mute.is_number_integer())) {
-    return MakeFailure("ErrorInvalidJsonReply");
+    return MakeFailureResponse("ErrorInvalidJsonReply");
   }
   if (!success.get<bool>()) {
-    return MakeFailure("ErrorMixerCfgCmdFailure");
+    return MakeFailureResponse("ErrorMixerCfgCmdFailure");
   }
 
   ResponsePtr response = command::MakeResponse("Success");
@@ -70,7 +69,7 @@ ResponsePtr MixerCfgArrayMute(const AgentSession& session, const std::vector<int
     return sent;
   }
   if (answer.wait_for(platform::TimeoutLength(AnswerTimeout)) != std::future_status::ready) {
-    return MakeFailure("ErrorUCPPushEventTimeout");
+    return MakeFailureResponse("ErrorUCPPushEventTimeout");
   }
   return DecodeAnswer(answer.get(), values.empty());
 }

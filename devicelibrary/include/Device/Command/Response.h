@@ -44,6 +44,9 @@ enum class ResponseValueType : std::uint32_t {
 inline constexpr std::uint16_t SuccessCode = 200;
 inline constexpr std::uint16_t UnknownErrorCode = 499;
 
+// The integer of a reply that is too short to hold one. The response remains a success.
+inline constexpr std::int32_t NoValue = -1;
+
 // The code of a status name. A name that the table lacks is still a legal status, with UnknownErrorCode.
 std::uint16_t StatusCode(std::string_view status);
 
@@ -96,7 +99,16 @@ using ResponseCallback = std::function<void(ResponsePtr)>;
 
 ResponsePtr MakeResponse(std::string_view status, std::string message = {}, std::string detail = {});
 
+// A failure whose message repeats its status name.
+ResponsePtr MakeFailureResponse(std::string_view status, std::string detail = {});
+
 // The answer to a request whose device has gone or is shutting down.
 ResponsePtr MakeNoConnectionResponse();
+
+// The answer to a request that finds no channel to travel on.
+ResponsePtr MakeNoChannelResponse();
+
+// For use inside a catch block: "ErrorUnknown", with the exception's text if it has one.
+ResponsePtr MakeExceptionResponse();
 
 }  // namespace zelmar::device::command

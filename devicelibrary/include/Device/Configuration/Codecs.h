@@ -25,7 +25,7 @@ using TextEncoder = void (*)(Command&, std::string_view text);
 using Decoder = void (*)(const Command&, Response&);
 
 // What a decoder says of a reply that it cannot read. The response remains a success.
-inline constexpr int NoValue = -1;
+using command::NoValue;
 inline constexpr char NoStringText[] = "failed to get string";
 inline constexpr char InvalidSizeText[] = "Invalid payload data size returned.";
 

@@ -178,7 +178,7 @@ void AudioOperations::Run(Agent& agent, const Operation& operation, const Respon
   try {
     outcome = operation(agent);
   } catch (...) {
-    outcome = Outcome::Failure(MakeResponse("ErrorUnknown", utilities::CurrentExceptionText().value_or("")));
+    outcome = Outcome::Failure(command::MakeExceptionResponse());
   }
   SetActivity(Activity::Ending);
   Publish(outcome);

@@ -15,6 +15,7 @@ namespace {
 
 using command::LowByte;
 using command::MakeResponse;
+using command::NoValue;
 using command::Refuse;
 using command::Response;
 using command::ResponsePtr;
@@ -23,11 +24,10 @@ using utilities::ByteReader;
 constexpr std::size_t SerialRecordSize = 64;
 constexpr std::size_t TrackingPayloadSize = 8;
 constexpr std::chrono::milliseconds ReplyDelay{1};
-constexpr std::int32_t NoValue = -1;
 
 // The status is the facade's own number, which the table of status names does not hold.
-ResponsePtr MakeFailure(const protocol::ReplyResult& result) {
-  ResponsePtr response = MakeResponse(result.statusName, result.statusName, result.message);
+ResponsePtr ResponseToFailure(const protocol::ReplyResult& result) {
+  ResponsePtr response = command::MakeFailureResponse(result.statusName, result.message);
   response->code = result.status;
   return response;
 }
@@ -148,7 +148,7 @@ ResponsePtr Command::Exchange() {
   Pause(ReplyDelay);
   protocol::ReplyResult result = request->ParseReply(Channel().Read());
   if (!result.ok) {
-    return MakeFailure(result);
+    return ResponseToFailure(result);
   }
 
   ResponsePtr response = MakeResponse("Success");

@@ -1,7 +1,5 @@
 #include "Device/Command/Invoker.h"
 
-#include "Utilities/Exceptions.h"
-
 namespace zelmar::protocol {
 
 using device::command::ResponsePtr;
@@ -76,7 +74,7 @@ ResponsePtr Invoker::RunOnWorker(const std::function<ResponsePtr()>& work) {
     try {
       response = IsShutDown() ? device::command::MakeNoConnectionResponse() : work();
     } catch (...) {
-      response = device::command::MakeResponse("ErrorUnknown", utilities::CurrentExceptionText().value_or(""));
+      response = device::command::MakeExceptionResponse();
     }
   };
 

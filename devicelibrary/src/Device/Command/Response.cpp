@@ -1,6 +1,7 @@
 #include "Device/Command/Response.h"
 
 #include <algorithm>
+#include "Utilities/Exceptions.h"
 
 namespace zelmar::device::command {
 namespace {
@@ -119,8 +120,18 @@ ResponsePtr MakeResponse(std::string_view status, std::string message, std::stri
   return response;
 }
 
+ResponsePtr MakeFailureResponse(std::string_view status, std::string detail) {
+  return MakeResponse(status, std::string(status), std::move(detail));
+}
+
 ResponsePtr MakeNoConnectionResponse() {
   return MakeResponse("ErrorNoActiveConnection", "The current device has no active connection.");
+}
+
+ResponsePtr MakeNoChannelResponse() { return MakeResponse("ErrorUCPChannelNotFound", "Uniconnect channel not found."); }
+
+ResponsePtr MakeExceptionResponse() {
+  return MakeResponse("ErrorUnknown", utilities::CurrentExceptionText().value_or(""));
 }
 
 }  // namespace zelmar::device::command

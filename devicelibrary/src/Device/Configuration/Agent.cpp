@@ -69,7 +69,7 @@ ResponsePtr Agent::Execute(const std::string& name, const std::vector<int>& valu
                            const command::ReplyText& replyText) {
   const ChannelPtr channel = FindCommandChannel();
   if (channel == nullptr) {
-    return MakeResponse("ErrorUCPChannelNotFound", "Uniconnect channel not found.");
+    return command::MakeNoChannelResponse();
   }
 
   for (std::uint32_t attempt = 0;; ++attempt) {

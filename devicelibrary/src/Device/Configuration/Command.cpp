@@ -127,7 +127,7 @@ ResponsePtr Command::ReadReply(const protocol::Packet& request) {
       return response;
     }
     if (firstFailure == nullptr) {
-      firstFailure = MakeResponse(result.statusName, result.statusName, result.message);
+      firstFailure = command::MakeFailureResponse(result.statusName, result.message);
     }
     if (!result.retry || IsShuttingDown()) {
       break;

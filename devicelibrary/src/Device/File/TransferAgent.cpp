@@ -78,7 +78,7 @@ ResponsePtr TransferAgent::RunOnUniconnect(const std::function<ResponsePtr(Comma
   return RunOnWorker([&] {
     ChannelPtr channel = FindChannel(names::UniConnect);
     if (channel == nullptr) {
-      return MakeResponse("ErrorUCPChannelNotFound", "Uniconnect channel not found.");
+      return command::MakeNoChannelResponse();
     }
     if (restarted_.exchange(false)) {
       counters_ = {};

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "Utilities/ByteReader.h"
-#include "Utilities/Exceptions.h"
 #include "Utilities/Format.h"
 #include "Utilities/Logging/TraceAgent.h"
 
@@ -85,7 +84,7 @@ UcpLargeFileTransfer::State UcpLargeFileTransfer::Step(State state) {
   return State::Ended;
 }
 
-bool UcpLargeFileTransfer::IsCanceled() const { return args_.shutdown->IsRaised() || options_.watcher.IsCanceled(); }
+bool UcpLargeFileTransfer::IsCanceled() const { return args_.IsShuttingDown() || options_.watcher.IsCanceled(); }
 
 UcpLargeFileTransfer::State UcpLargeFileTransfer::Setup() {
   TraceState("BTSetup");
@@ -298,7 +297,7 @@ UcpLargeFileTransfer::State UcpLargeFileTransfer::Send(std::string_view name, st
 }
 
 UcpLargeFileTransfer::State UcpLargeFileTransfer::Fail(std::string_view status, State next) {
-  result_ = MakeResponse(status, std::string(status));
+  result_ = command::MakeFailureResponse(status);
   return next;
 }
 
@@ -318,7 +317,7 @@ ResponsePtr UcpLargeFileTransfer::Invoke(std::string_view name, std::vector<int>
   } catch (const command::UnsupportedCommandException&) {
     return command::MakeRefusalResponse(name);
   } catch (...) {
-    return MakeResponse("ErrorUnknown", utilities::CurrentExceptionText().value_or(""));
+    return command::MakeExceptionResponse();
   }
 }
 

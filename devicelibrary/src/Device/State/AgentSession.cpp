@@ -76,8 +76,7 @@ command::ResponsePtr AgentSession::Request(const std::string& name, const std::v
   if (const auto agent = GetAgent()) {
     return agent->Execute(name, values, replyText);
   }
-  return IsShutDown() ? command::MakeNoConnectionResponse()
-                      : command::MakeResponse("ErrorUCPChannelNotFound", "Uniconnect channel not found.");
+  return IsShutDown() ? command::MakeNoConnectionResponse() : command::MakeNoChannelResponse();
 }
 
 std::shared_ptr<configuration::Agent> AgentSession::GetAgent() const {
