@@ -174,7 +174,7 @@ class Device {
   void StartWatching();
   void StopWatching();
   bool OnLastConnectionLost();
-  bool IsShuttingDown() const { return tasks_.Stopped().IsRaised(); }
+  bool IsShuttingDown() const { return tasks_.IsStopped(); }
   void PublishConnection(device::connection::Status status);
 
   template <typename... Args>

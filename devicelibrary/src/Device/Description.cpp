@@ -20,12 +20,6 @@ using network::physical::FileConnection;
 using network::physical::UsbConnection;
 using network::physical::UvcProductInfo;
 
-template <typename Kind>
-std::shared_ptr<const Kind> FindConnection(const ConnectionSet& connections, ConnectionType type) {
-  const ConnectionFacadePtr facade = connections.Find(type);
-  return facade != nullptr ? std::dynamic_pointer_cast<const Kind>(facade->GetConnection()) : nullptr;
-}
-
 std::wstring FindUvcFriendlyName(const Connection& connection) {
   for (const auto& channel : connection.GetCachedChannels()) {
     if (channel->GetType() == network::transport::ChannelType::Uvc) {
@@ -92,10 +86,10 @@ std::string BuildTypeName(firmware::BuildType buildType) {
 }
 
 std::string DescribeGenericCamera(const ConnectionSet& connections) {
-  if (const auto usb = FindConnection<UsbConnection>(connections, ConnectionType::Usb)) {
+  if (const auto usb = connections.FindPhysical<UsbConnection>(ConnectionType::Usb)) {
     return ToJson({usb->GetProduct().vid, usb->GetProduct().pid, FindUvcFriendlyName(*usb)});
   }
-  if (const auto file = FindConnection<FileConnection>(connections, ConnectionType::File)) {
+  if (const auto file = connections.FindPhysical<FileConnection>(ConnectionType::File)) {
     return ToJson(ReadCameraFile(*file));
   }
   return "unable to parse info";

@@ -85,9 +85,8 @@ bool Device::IsUsbConnected() const {
 bool Device::IsSubwooferConnected() const { return inventory_->IsSubwooferConnected(); }
 
 std::int32_t Device::GetUsbSpeed() const {
-  if (const auto facade = connections_.Find(ConnectionType::Usb)) {
-    const auto usb = std::dynamic_pointer_cast<network::physical::UsbConnection>(facade->GetConnection());
-    return usb != nullptr ? static_cast<std::int32_t>(usb->GetSpeed()) : 0;
+  if (const auto usb = connections_.FindPhysical<network::physical::UsbConnection>(ConnectionType::Usb)) {
+    return static_cast<std::int32_t>(usb->GetSpeed());
   }
   const auto mock = std::dynamic_pointer_cast<protocol::channel::Mock>(session_.CommandChannel());
   return mock != nullptr ? mock->GetUsbSpeed() : 0;

@@ -63,7 +63,7 @@ class DeviceList {
   void FinishDelayedRemoval(Device& device, std::uint64_t absence);
 
   std::vector<DevicePtr> Snapshot() const;
-  bool IsShuttingDown() const { return tasks_.Stopped().IsRaised(); }
+  bool IsShuttingDown() const { return tasks_.IsStopped(); }
 
   utilities::event::Publisher<std::string>& listeners_;
   const bool cleanMedia_;

@@ -63,7 +63,7 @@ class HardwareInventory {
 
   std::mutex discoveryMutex_;  // One discovery at a time.
 
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // Guards components_.
   ComponentList components_;
 };
 

@@ -30,7 +30,7 @@ class MicrophoneLevelMonitor {
   DeviceEvents& events_;
   const BackgroundTasks& tasks_;
 
-  std::mutex mutex_;
+  std::mutex mutex_;  // Guards poller_.
   std::unique_ptr<utilities::PeriodicTask> poller_;
 };
 

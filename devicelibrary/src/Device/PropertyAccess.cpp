@@ -33,11 +33,6 @@ constexpr char RoomRecordProperty[] = "room_dimensions_internal";
 constexpr std::size_t RoomLimitValues = 6;
 constexpr std::size_t SecondBarValues = 4;
 
-ResponsePtr MakeUpdateRunningResponse() {
-  return MakeResponse("ErrorFirmwareUpdateInProgress",
-                      "A firmware update is in progress. Configuration properties cannot be set until it completes.");
-}
-
 ResponsePtr MakeBadArgumentResponse() { return MakeResponse("ErrorUnknownArgument"); }
 
 bool CanSimulateRestart(ProductType product) { return product != ProductType::GenericUvc && !IsVexa(product); }
@@ -64,20 +59,21 @@ PropertyAccess::PropertyAccess(DeviceState& state, const FirmwareUpdateState& up
       settingsReset_(settingsReset),
       resetter_(resetter) {}
 
-ResponsePtr PropertyAccess::CheckReadable() const {
+ResponsePtr PropertyAccess::CheckAvailable() const {
   if (update_.IsRunning()) {
-    return MakeUpdateRunningResponse();
+    return MakeResponse("ErrorFirmwareUpdateInProgress",
+                        "A firmware update is in progress. Configuration properties cannot be set until it completes.");
   }
   return connections_.IsEmpty() ? MakeNoConnectionResponse() : nullptr;
 }
 
 ResponsePtr PropertyAccess::GetAudioFrames(int count) const {
-  const ResponsePtr refusal = CheckReadable();
+  const ResponsePtr refusal = CheckAvailable();
   return refusal != nullptr ? refusal : session_.Request("audio_stream_frames", {count});
 }
 
 ResponsePtr PropertyAccess::Get(const std::string& name, const Values& values) const {
-  if (ResponsePtr refusal = CheckReadable()) {
+  if (ResponsePtr refusal = CheckAvailable()) {
     return refusal;
   }
   if (Contains(name, "audio_stream")) {
@@ -86,7 +82,7 @@ ResponsePtr PropertyAccess::Get(const std::string& name, const Values& values) c
   if (name == "room_dimensions" || name == "second_bar_info") {
     return session_.Request(RoomRecordProperty, values);
   }
-  return GoesThroughMixer(name) ? MixerCfgArrayMute(session_, values) : session_.Request(name, values);
+  return Request(name, values);
 }
 
 ResponsePtr PropertyAccess::GetByValueName(const std::string& name, const std::string& valueText) const {
@@ -136,11 +132,8 @@ ResponsePtr PropertyAccess::Write(const std::string& name, const Values& values)
   if (name == ResetProperty) {
     return RequestReset(values);
   }
-  if (update_.IsRunning()) {
-    return MakeUpdateRunningResponse();
-  }
-  if (connections_.IsEmpty()) {
-    return MakeNoConnectionResponse();
+  if (ResponsePtr refusal = CheckAvailable()) {
+    return refusal;
   }
   if (name == "reset_configuration") {
     return ResetConfiguration(values);
@@ -157,7 +150,7 @@ ResponsePtr PropertyAccess::Write(const std::string& name, const Values& values)
   if (name == MuteProperty && state_.GetProductType() == ProductType::VexaHub) {
     return WriteHubMute(values);
   }
-  return GoesThroughMixer(name) ? MixerCfgArrayMute(session_, values) : session_.Request(name, values);
+  return Request(name, values);
 }
 
 void PropertyAccess::FollowUpWrite(const std::string& name) {
@@ -253,8 +246,10 @@ bool PropertyAccess::HasComponentToIdentify(const std::string& name) const {
   return index >= 0 && index < count;
 }
 
-bool PropertyAccess::GoesThroughMixer(const std::string& name) const {
-  return name == "microphone_array_mute" && state_.GetProductType() == ProductType::VexaHub && !session_.IsSimulated();
+ResponsePtr PropertyAccess::Request(const std::string& name, const Values& values) const {
+  const bool goesThroughMixer =
+      name == "microphone_array_mute" && state_.GetProductType() == ProductType::VexaHub && !session_.IsSimulated();
+  return goesThroughMixer ? MixerCfgArrayMute(session_, values) : session_.Request(name, values);
 }
 
 // The new speed takes effect at a reset, once the device has had time to store it.

@@ -38,8 +38,8 @@ class PropertyAccess {
   void SetString(const std::string& name, const std::string& text, const command::ResponseCallback& callback);
 
  private:
-  // Null unless the state of the device forbids a read.
-  command::ResponsePtr CheckReadable() const;
+  // Null unless the state of the device forbids a request.
+  command::ResponsePtr CheckAvailable() const;
 
   command::ResponsePtr Write(const std::string& name, const Values& values);
   void FollowUpWrite(const std::string& name);
@@ -51,7 +51,7 @@ class PropertyAccess {
   command::ResponsePtr WriteHubMute(const Values& values) const;
   int GetMicrophoneMuteState() const;
   bool HasComponentToIdentify(const std::string& name) const;
-  bool GoesThroughMixer(const std::string& name) const;
+  command::ResponsePtr Request(const std::string& name, const Values& values) const;
   void ResetForUsbSpeed();
   void ResetInBackground();
   void PublishResetting();

@@ -43,7 +43,7 @@ void PushEventReader::Stop() {
 }
 
 void PushEventReader::ReadUntilStopped(protocol::channel::Facade& channel, const BackgroundTasks& reader) {
-  while (!reader.Stopped().IsRaised()) {
+  while (!reader.IsStopped()) {
     protocol::PacketPtr packet;
     const bool read = utilities::RunGuarded([&] {
       const protocol::channel::ExchangeLock lock(channel);
@@ -84,7 +84,7 @@ std::optional<std::string> PushEventReader::Decode(const protocol::PacketPtr& pa
     }
     if (const auto decoder = agent->CreatePushCommand(entry.name, category, function)) {
       const command::ResponsePtr event = command::MakeResponse("Success", message.statusName);
-      event->payload.assign(in.Peek().begin(), in.Peek().end());
+      event->payload = utilities::ToBytes(in.Peek());
       decoder->DecodeResponse(*event);
       return event->Ok() && event->pushEvent && !event->text.empty() ? std::optional(event->text) : std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ namespace zelmar::device::command {
 using ReplyText = std::shared_ptr<std::promise<std::string>>;
 
 struct CommandArgs {
+  bool IsShuttingDown() const { return shutdown != nullptr && shutdown->IsRaised(); }
+
   std::shared_ptr<const firmware::Firmware> firmware;
   std::shared_ptr<protocol::channel::Facade> channel;
   std::shared_ptr<const utilities::Signal> shutdown;  // The agent's. May be null.
@@ -49,6 +52,12 @@ struct Range {
 };
 
 inline constexpr Range NoRange{0, 0, 0};
+
+// The name that a declaration gives to one of its byte values.
+struct ValueText {
+  std::uint8_t value;
+  const char* text;
+};
 
 // One request to a device. It is made on the caller's thread, where it refuses by throwing what the device does not
 // support, and is then executed at most once, on its agent's worker.
@@ -97,7 +106,7 @@ class Command {
 
   // Shutdown cuts a long pause short. A command that has begun is otherwise left to finish its steps.
   void Pause(platform::Duration pause) const;
-  bool IsShuttingDown() const { return args_.shutdown != nullptr && args_.shutdown->IsRaised(); }
+  bool IsShuttingDown() const { return args_.IsShuttingDown(); }
 
   // Filled in by the command's declaration.
   std::string name;
@@ -111,6 +120,8 @@ class Command {
  protected:
   // Throws MissingChannel when `args` lacks the firmware record or the channel.
   explicit Command(CommandArgs args);
+
+  void NameValues(std::span<const ValueText> texts);
 
  private:
   void RequireWritable() const;

@@ -54,7 +54,6 @@ class Invoker {
 
  protected:
   const device::command::CommandRegistry& Registry() const { return registry_; }
-  const utilities::Signal& ShutdownSignal() const { return *shutdown_; }
 
   // The arguments that every command on that channel needs.
   device::command::CommandArgs MakeArgs(ChannelPtr channel) const;

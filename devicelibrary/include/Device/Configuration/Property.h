@@ -34,11 +34,6 @@ struct ProductRow {
   command::BuildSet builds = FieldBuilds;
 };
 
-struct ValueText {
-  std::uint8_t value;
-  const char* text;
-};
-
 // What makes a request a set. Over UCP the first two are alike, and mean "the caller gave values".
 enum class OpRule : std::uint8_t {
   ByPayload,  // A configuration packet is a set when it carries a payload.
@@ -64,7 +59,7 @@ struct Property {
 
   command::Access access = NoAccess;
   command::Range range = NoRange;
-  std::initializer_list<ValueText> texts;
+  std::initializer_list<command::ValueText> texts;
 
   // The first row that names the device's product and build type applies. A device without one is refused.
   std::initializer_list<ProductRow> products;

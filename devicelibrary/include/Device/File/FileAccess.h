@@ -38,6 +38,7 @@ class FileAccess final : public Feature {
  private:
   using Job = std::function<command::ResponsePtr(FileStore&, FileId)>;
 
+  // Null unless the state of the device forbids a request.
   command::ResponsePtr CheckAvailable() const;
   bool AreBarsInitialized() const;
   bool IsTransferFree();

@@ -61,7 +61,6 @@ class FileOperations {
   bool Write(utilities::ByteView data, const std::function<void(std::uint8_t)>& reportProgress);
   command::ResponsePtr Invoke(std::string_view name);
   command::ResponsePtr InvokeWithData(std::string_view name, const Parameters& parameters);
-  bool IsShuttingDown() const;
 
   bool Record(const command::Response& response, std::string failureMessage);
   void SetResult(std::string_view status, std::string message);

@@ -23,6 +23,7 @@ class BackgroundTasks {
   // Returns false, at once, if the pause was cut short by Stop. Any thread may pause here.
   bool Pause(platform::Duration pause) const { return !stopped_.PauseUnlessRaised(pause); }
 
+  bool IsStopped() const { return stopped_.IsRaised(); }
   const utilities::Signal& Stopped() const { return stopped_; }
 
   // Does not wait.
@@ -40,7 +41,7 @@ class BackgroundTasks {
   void ReapFinished();
 
   utilities::Signal stopped_;
-  std::mutex mutex_;
+  std::mutex mutex_;  // Guards workers_.
   std::list<Worker> workers_;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "Device/Command/Invoker.h"
@@ -10,8 +9,11 @@
 namespace zelmar::device {
 
 // The connection's facade under that key, which is given the key as its name. Null when there is none.
-std::shared_ptr<protocol::channel::Facade> TakeUpChannel(const protocol::connection::Facade& connection,
-                                                         const std::string& key);
+protocol::Invoker::ChannelPtr TakeUpChannel(const protocol::connection::Facade& connection, const std::string& key);
+
+// As TakeUpChannel, for a facade whose name differs from its key.
+protocol::Invoker::ChannelPtr TakeUpChannelAs(const protocol::connection::Facade& connection, const std::string& key,
+                                              const std::string& name);
 
 // The protocol under which an agent keeps a named facade: "hid", "uvc", "mock", "udp" or "spi" by its transport,
 // followed by "-ucp" for a "uniconnect" facade.

@@ -30,12 +30,19 @@ class ConnectionSet {
   // The first connection of the kind, or null.
   ConnectionFacadePtr Find(network::physical::ConnectionType type) const;
 
+  // The physical connection under that facade. Null also when it is of another class.
+  template <typename Physical>
+  std::shared_ptr<Physical> FindPhysical(network::physical::ConnectionType type) const {
+    const ConnectionFacadePtr facade = Find(type);
+    return facade != nullptr ? std::dynamic_pointer_cast<Physical>(facade->GetConnection()) : nullptr;
+  }
+
   // The first connection of each kind that there is, in the order USB, file, mock server, UDP, SPI. These are the ones
   // that the agents use; the first of them says what the device is.
   std::vector<ConnectionFacadePtr> FirstOfEachKind() const;
 
  private:
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // Guards facades_.
   std::vector<ConnectionFacadePtr> facades_;
 };
 

@@ -55,10 +55,7 @@ Outcome PlayTone(Agent& agent, ProductType product) {
 
 // Nothing for a device that is not on USB.
 std::optional<EndpointKey> EndpointKeyOf(const ConnectionSet& connections) {
-  const auto facade = connections.Find(ConnectionType::Usb);
-  const auto usb = facade != nullptr
-                       ? std::dynamic_pointer_cast<network::physical::UsbConnection>(facade->GetConnection())
-                       : nullptr;
+  const auto usb = connections.FindPhysical<network::physical::UsbConnection>(ConnectionType::Usb);
   return usb != nullptr ? std::optional(EndpointKey{usb->GetContainerId()}) : std::nullopt;
 }
 

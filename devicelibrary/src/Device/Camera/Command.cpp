@@ -40,9 +40,7 @@ Command::Command(const Property& property, command::CommandArgs args)
   access = property.access;
   range = property.range;
   support = {.products = property.products, .builds = property.builds, .versions = property.versions};
-  for (const auto& [value, text] : property.texts) {
-    valueTexts.emplace(value, text);
-  }
+  NameValues(property.texts);
   if (property.decoder == Decoder::SerialText) {
     serialRecord_ = utilities::Share(utilities::Bytes(SerialRecordSize));
   }

@@ -9,6 +9,7 @@ namespace zelmar::device::camera {
 namespace {
 
 using namespace command::support;
+using command::ValueText;
 using enum command::Access;
 
 constexpr command::ProductSet AnyCamera = Visk8 | GenericUvc;

@@ -42,11 +42,6 @@ enum class Setter : std::uint8_t {
 
 enum class Decoder : std::uint8_t { Integer, SignedInteger, Integer64, WhiteBalance, SerialText };
 
-struct ValueText {
-  std::uint8_t value;
-  const char* text;
-};
-
 // The declaration of a camera property.
 struct Property {
   std::string_view name;
@@ -54,7 +49,7 @@ struct Property {
   PacketIds ids;
   Control control{};
   command::Range range = command::NoRange;  // Unless the camera tells that of the control.
-  std::span<const ValueText> texts{};
+  std::span<const command::ValueText> texts{};
   Setter setter = Setter::Byte;
   Decoder decoder = Decoder::Integer;
   command::ProductSet products = command::support::Visk8;

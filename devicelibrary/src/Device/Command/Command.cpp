@@ -98,6 +98,12 @@ void Command::Pause(platform::Duration pause) const {
   }
 }
 
+void Command::NameValues(std::span<const ValueText> texts) {
+  for (const auto& [value, text] : texts) {
+    valueTexts.emplace(value, text);
+  }
+}
+
 void Command::RequireWritable() const {
   if (!IsWritable(access)) {
     Refuse("this command is read-only.");

@@ -53,9 +53,7 @@ void Command::CopyFacts() {
   name = property_.name.empty() ? std::data(property_.family)[index_] : property_.name;
   access = property_.access;
   range = property_.range;
-  for (const auto& [value, text] : property_.texts) {
-    valueTexts.emplace(value, text);
-  }
+  NameValues(property_.texts);
   minUcpApiVersion = property_.minUcpApiVersion;
   hidden = property_.hidden;
   getSet = InitialOp(property_, Args());

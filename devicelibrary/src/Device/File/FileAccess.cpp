@@ -21,23 +21,15 @@ namespace names = protocol::channel::names;
 
 constexpr char TransferBusyMessage[] = "Another file transfer is in progress. Retry later";
 
-Invoker::ChannelPtr TakeUpAs(const protocol::connection::Facade& connection, const char* key, const char* name) {
-  Invoker::ChannelPtr channel = connection.FindChannel(key);
-  if (channel != nullptr) {
-    channel->SetName(name);
-  }
-  return channel;
-}
-
 void TakeUpUsbChannels(const protocol::connection::Facade& connection, Invoker::ChannelMap& channels) {
-  if (const auto classic = TakeUpAs(connection, names::FirmwareFile, names::FileTransfer)) {
+  if (const auto classic = TakeUpChannelAs(connection, names::FirmwareFile, names::FileTransfer)) {
     channels["hid"] = classic;
   }
   const auto ucp = TakeUpChannel(connection, names::UniConnect);
   if (ucp != nullptr && ucp->GetTransportType() == ChannelType::Hid) {
     channels["hid-ucp"] = ucp;
   }
-  const auto bulk = TakeUpAs(connection, names::BulkTransfer, names::Loopback);
+  const auto bulk = TakeUpChannelAs(connection, names::BulkTransfer, names::Loopback);
   if (bulk != nullptr && bulk->GetTransportType() == ChannelType::Bulk) {
     channels["bulk"] = bulk;
   }
@@ -45,7 +37,7 @@ void TakeUpUsbChannels(const protocol::connection::Facade& connection, Invoker::
 
 // Any other link carries one kind of transfer, the classic one if it can.
 void TakeUpOneChannel(const protocol::connection::Facade& connection, Invoker::ChannelMap& channels) {
-  Invoker::ChannelPtr channel = TakeUpAs(connection, names::FirmwareFile, names::FileTransfer);
+  Invoker::ChannelPtr channel = TakeUpChannelAs(connection, names::FirmwareFile, names::FileTransfer);
   if (channel == nullptr) {
     channel = TakeUpChannel(connection, names::UniConnect);
   }
@@ -54,7 +46,7 @@ void TakeUpOneChannel(const protocol::connection::Facade& connection, Invoker::C
   }
 }
 
-// It has the code of a device that does not answer yet.
+// The code is that of a device that does not answer yet.
 ResponsePtr MakeStillStartingResponse(const char* status, const char* message) {
   ResponsePtr response = MakeResponse(status, message);
   response->code = protocol::file_transfer::status::NoReply;
@@ -133,7 +125,6 @@ void FileAccess::Join() {
   agent_.SetChannels({});
 }
 
-// Null when it is.
 ResponsePtr FileAccess::CheckAvailable() const {
   if (update_.IsRunning()) {
     return MakeResponse("ErrorFirmwareUpdateInProgress",

@@ -89,7 +89,7 @@ bool FileOperations::Write(utilities::ByteView data, const std::function<void(st
       reportProgress(percent);
     }
     // Shutdown does not throw away a file that has already arrived.
-    return watcher_.IsCanceled() || (percent < 100 && IsShuttingDown());
+    return watcher_.IsCanceled() || (percent < 100 && args_.IsShuttingDown());
   };
   bytesDone_ += data.size();
   const ResponsePtr response = InvokeWithData(
@@ -144,7 +144,8 @@ ResponsePtr FileOperations::InvokeWithData(std::string_view name, const Paramete
       return command::MakeRefusalResponse(name);
     }
     ResponsePtr response = request->Execute();
-    if (response->Ok() || run == MaxRuns || IsShuttingDown() || !dynamic_cast<Command&>(*request).IsRepeatable()) {
+    if (response->Ok() || run == MaxRuns || args_.IsShuttingDown() ||
+        !dynamic_cast<Command&>(*request).IsRepeatable()) {
       return response;
     }
     if (response->failed) {
@@ -152,8 +153,6 @@ ResponsePtr FileOperations::InvokeWithData(std::string_view name, const Paramete
     }
   }
 }
-
-bool FileOperations::IsShuttingDown() const { return args_.shutdown != nullptr && args_.shutdown->IsRaised(); }
 
 // A command names its failure in its message, and carries the device's status as its code.
 bool FileOperations::Record(const command::Response& response, std::string failureMessage) {

@@ -24,6 +24,7 @@ protocol::Invoker::ChannelMap CommandChannelsOf(const ConnectionSet& connections
   return channels;
 }
 
+// Sets the mask of sticky errors for receiving and for transmitting.
 void ConfigureStickyErrors(configuration::Agent& agent) {
   constexpr int SetMask = 1;
   constexpr int AllErrors = 31;
@@ -33,8 +34,8 @@ void ConfigureStickyErrors(configuration::Agent& agent) {
     return;
   }
   if (channel->GetTransportType() == ChannelType::Hid || channel->GetTransportType() == ChannelType::UdpSocket) {
-    for (const int target : {0, 1}) {
-      agent.InvokeWithValues("sticky_errors", {SetMask, target, AllErrors});
+    for (const int group : {0, 1}) {
+      agent.InvokeWithValues("sticky_errors", {SetMask, group, AllErrors});
     }
   }
 }
@@ -99,6 +100,9 @@ bool AgentSession::RunsOver(ChannelType transport) const {
   return channel != nullptr && channel->GetTransportType() == transport;
 }
 
-bool AgentSession::IsSimulated() const { return RunsOver(ChannelType::File) || RunsOver(ChannelType::Socket); }
+bool AgentSession::IsSimulated() const {
+  const auto channel = CommandChannel();
+  return channel != nullptr && network::transport::IsSimulated(channel->GetTransportType());
+}
 
 }  // namespace zelmar::device

@@ -8,7 +8,7 @@ namespace zelmar::device {
 
 bool BackgroundTasks::Run(utilities::Job task) {
   const std::lock_guard lock(mutex_);
-  if (stopped_.IsRaised()) {
+  if (IsStopped()) {
     return false;
   }
   ReapFinished();

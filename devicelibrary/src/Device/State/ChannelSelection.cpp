@@ -30,11 +30,15 @@ std::string ProtocolFamily(ChannelType transport) {
 
 }  // namespace
 
-std::shared_ptr<protocol::channel::Facade> TakeUpChannel(const protocol::connection::Facade& connection,
-                                                         const std::string& key) {
+protocol::Invoker::ChannelPtr TakeUpChannel(const protocol::connection::Facade& connection, const std::string& key) {
+  return TakeUpChannelAs(connection, key, key);
+}
+
+protocol::Invoker::ChannelPtr TakeUpChannelAs(const protocol::connection::Facade& connection, const std::string& key,
+                                              const std::string& name) {
   auto channel = connection.FindChannel(key);
   if (channel != nullptr) {
-    channel->SetName(key);
+    channel->SetName(name);
   }
   return channel;
 }
