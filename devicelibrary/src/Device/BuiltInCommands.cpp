@@ -3,7 +3,7 @@
 #include "Device/Audio/StreamCommands.h"
 #include "Device/Camera/Properties.h"
 #include "Device/Configuration/Properties.h"
-#include "Device/File/Commands.h"
+#include "Device/File/ClassicCommands.h"
 #include "Device/File/UcpCommands.h"
 #include "Platform/Immortal.h"
 
@@ -14,7 +14,7 @@ command::CommandRegistry RegisterAll() {
   command::CommandRegistry registry;
   configuration::RegisterCommands(registry);
   camera::RegisterCommands(registry);
-  file::RegisterCommands(registry);
+  file::RegisterClassicCommands(registry);
   file::RegisterUcpCommands(registry);
   audio::RegisterCommands(registry);
   return registry;

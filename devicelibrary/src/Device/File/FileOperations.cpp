@@ -4,7 +4,7 @@
 #include <chrono>
 #include <utility>
 
-#include "Device/File/Commands.h"
+#include "Device/File/ClassicCommands.h"
 #include "Protocol/Packet/FileTransferPacket.h"
 
 namespace zelmar::device::file {

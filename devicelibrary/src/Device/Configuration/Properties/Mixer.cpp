@@ -85,7 +85,7 @@ void DecodeAnswer(const Command&, Response& response) {
     return;
   }
   const std::optional<std::string> json = protocol::MixerCfgResponseProtobufToJson(response.payload);
-  response.SetText(json ? std::string(MixerResponsePrefix) + *json : NoAnswer);
+  response.SetText(json ? "MixerCfgResponse: " + *json : NoAnswer);
   response.pushEvent = !slot.Deliver(json.value_or(""));
 }
 

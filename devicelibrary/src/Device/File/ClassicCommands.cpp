@@ -1,4 +1,4 @@
-#include "Device/File/Commands.h"
+#include "Device/File/ClassicCommands.h"
 
 #include <algorithm>
 #include <chrono>
@@ -327,7 +327,7 @@ void Register(command::CommandRegistry& registry, const char* name) {
 Command::Command(CommandArgs args)
     : command::Command(std::move(args)), parameters_(std::any_cast<Parameters>(Args().parameters)) {}
 
-void RegisterCommands(command::CommandRegistry& registry) {
+void RegisterClassicCommands(command::CommandRegistry& registry) {
   Register<RequestFileTransferStatusCommand>(registry, commands::TransferStatus);
   Register<CancelCommand>(registry, commands::Cancel);
   Register<OpenForReadCommand>(registry, commands::OpenForRead);

@@ -43,6 +43,6 @@ class Command : public command::Command {
   const Parameters parameters_;
 };
 
-void RegisterCommands(command::CommandRegistry& registry);
+void RegisterClassicCommands(command::CommandRegistry& registry);
 
 }  // namespace zelmar::device::file
