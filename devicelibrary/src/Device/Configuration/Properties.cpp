@@ -8,6 +8,7 @@ void RegisterCommands(command::CommandRegistry& registry) {
   RegisterAudioDiagnostics(registry);
   RegisterAudioProcessing(registry);
   RegisterAudioStream(registry);
+  RegisterClocks(registry);
   RegisterEqualiser(registry);
   RegisterGeometry(registry);
   RegisterHealth(registry);
@@ -18,10 +19,12 @@ void RegisterCommands(command::CommandRegistry& registry) {
   RegisterMixer(registry);
   RegisterProductionLine(registry);
   RegisterResets(registry);
-  RegisterServices(registry);
   RegisterSpeaker(registry);
+  RegisterStorage(registry);
   RegisterTopology(registry);
+  RegisterUcpLink(registry);
   RegisterVersions(registry);
+  RegisterVoiceAmplification(registry);
   RegisterVoiceLift(registry);
   RegisterZoning(registry);
 }

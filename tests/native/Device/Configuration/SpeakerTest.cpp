@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "native/Device/Configuration/ScriptedDevice.h"
-#include "support/Services/ShortenedClock.h"
 
 namespace zelmar::test {
 namespace {
 
 using enum device::ProductType;
-using namespace std::chrono_literals;
 
 TEST(Speaker, EncodesAndDecodes) {
   const DeviceKind simulatedHub{VexaHub, {0, 1, 0}, {}, network::transport::ChannelType::File};
@@ -17,28 +15,14 @@ TEST(Speaker, EncodesAndDecodes) {
       {"speaker_volume", {VexaHub}, {-20}, "1/16 = 04 ec ff", "", "-20 -20 dB"},
       {"speaker_volume", {VexaHub}, {}, "1/16 ? 04", "05 ec ff", "'Invalid DeviceId.'"},
       {"speaker_volume", {VexaHub}, {}, "1/16 ? 04", "04 ec", "'Invalid payload data size returned.'"},
-      {"speaker_volume", {VexaHub}, {1}, "", "", "ErrorUnknownArgument: BoundedValueException: !(-100<=1<=0)"},
+      {"speaker_volume", {VexaHub}, {1}, "", "", OutOfRange("-100<=1<=0")},
       {"speaker_volume_down", {VexaHub}, {1}, "1/0 = 02", "", "2"},
       {"speaker_volume_up", {VexaHub}, {9}, "1/0 = 01", "", "1"},
       {"speaker_mute", {VexaHub}, {0}, "1/0 = 04", "", "4"},
       {"speaker_mute", simulatedHub, {1}, "1/0 = 01", "", "1 muted"},
-      {"voice_amplification_level", {VexaHub}, {100}, "8/23 = 64", "", "100"},
-      {"voice_amplification_level", {Qorb9}, {41}, "", "", "ErrorUnknownArgument: BoundedValueException: !(0<=41<=40)"},
-      {"microphone_threshold", {Qorb9}, {256}, "2/26/8 = 00 00 01 00", "", "256"},
-      {"microphone_threshold", {Qorb9}, {}, "2/26/8 ?", "00 01 00", "-1"},
       {"amp_voltage", factoryPod, {}, "7/23 ?", "31 32", "'12'"},
       {"amp_voltage", factoryPod, {}, "7/23 ?", "", "'failed to get string'"},
   });
-}
-
-TEST(Speaker, OnlyASetWaitsForTheAmplifierToSettle) {
-  ScriptedDevice device({Qorb9});
-  device.EchoSetsAndAnswerWith({1});
-  const PauseRecorder pauses;
-  device.agent.Invoke("voice_amplification");
-  EXPECT_EQ(pauses.Count(100ms), 0U);
-  device.agent.InvokeWithValues("voice_amplification", {1});
-  EXPECT_EQ(pauses.Count(100ms), 1U);
 }
 
 }  // namespace

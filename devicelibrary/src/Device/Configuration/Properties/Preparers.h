@@ -29,6 +29,8 @@ inline void AdmitSimulatedHub(Command& command) {
   }
 }
 
+inline void ListOnlyForManufacturing(Command& command) { command.hidden = !command.IsManufacturing(); }
+
 // The names of a family have consecutive functions.
 inline void AddIndexToFunction(Command& command) {
   command.ids.function = static_cast<std::uint8_t>(command.ids.function + command.Index());

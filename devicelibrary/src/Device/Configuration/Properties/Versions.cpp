@@ -265,7 +265,7 @@ constexpr std::array VexaBootImages{"SystemImage", "App1Image", "App2Image", "Mf
 
 void PrepareBootImage(Command& command) {
   if (IsVexa(command.Product())) {
-    command.hidden = !command.IsManufacturing();
+    ListOnlyForManufacturing(command);
     std::uint8_t image = 0;
     for (const char* text : VexaBootImages) {
       command.valueTexts.emplace(image++, text);
