@@ -16,6 +16,9 @@ enum class ProductType : std::uint32_t {
   Unknown = 8,
 };
 
+// The ports of a VEXA hub, each of which takes a bar or a pod.
+inline constexpr unsigned HubPortCount = 6;
+
 constexpr bool IsCamera(ProductType type) { return type == ProductType::Visk8 || type == ProductType::GenericUvc; }
 
 constexpr bool IsVexa(ProductType type) {

@@ -33,10 +33,16 @@ using network::physical::WindowsUsbConnectionMonitor;
 using utilities::Format;
 using utilities::PrintLine;
 
-std::vector<UsbProductId> BuiltInProducts() {
+std::vector<UsbProductId> DefaultUsbProducts() {
+  constexpr std::uint16_t ProductIds[] = {
+      0x0001, 0x0002, 0x0003, 0x0004,  // QORB7, QORB5, QORB9 and the VEXA hub.
+      0x8002, 0x8003, 0x8004,          // The last three in manufacturing.
+      0x0104, 0x0204,                  // The VEXA bar and pod.
+      0x8104, 0x8204,                  // The same in manufacturing.
+      0x0011,                          // VISK8.
+  };
   std::vector<UsbProductId> products;
-  for (const std::uint16_t pid : std::initializer_list<std::uint16_t>{0x0001, 0x0002, 0x0003, 0x0004, 0x8002, 0x8003,
-                                                                      0x8004, 0x0104, 0x0204, 0x8104, 0x8204, 0x0011}) {
+  for (const std::uint16_t pid : ProductIds) {
     products.push_back({network::physical::MakerVendorId, pid});
   }
   return products;
@@ -193,7 +199,7 @@ void DeviceManager::ScanAndStart(ConnectionMonitor& monitor) {
 
 template <typename Monitor, typename... Args>
 Monitor& DeviceManager::AddMonitor(const Args&... args) {
-  auto owned = std::make_unique<Monitor>(BuiltInProducts(), args...);
+  auto owned = std::make_unique<Monitor>(DefaultUsbProducts(), args...);
   Monitor& monitor = *owned;
   monitors_.push_back(std::move(owned));
   subscriptions_.push_back(

@@ -1,11 +1,11 @@
 #include "Device/HardwareInventory.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
 #include "Device/DeviceId.h"
+#include "Utilities/ByteReader.h"
 #include "Utilities/Substrings.h"
 #include "Utilities/Text.h"
 
@@ -16,8 +16,7 @@ namespace {
 using command::ResponsePtr;
 using network::physical::ConnectionType;
 
-constexpr unsigned HubPorts = 6;
-constexpr std::uint8_t SubwooferPort = 7;
+constexpr std::uint8_t SubwooferPort = HubPortCount + 1;
 
 // What a device answers for a place in which nothing is connected.
 constexpr std::wstring_view NoAddress = L"000000000000";
@@ -161,7 +160,7 @@ ComponentList HardwareInventory::ReadRealHub() {
 
   ComponentList components{hub};
   const std::uint32_t mask = ReadPortMask();
-  for (unsigned port = 0; port < HubPorts; ++port) {
+  for (unsigned port = 0; port < HubPortCount; ++port) {
     if ((mask >> port & 1) != 0) {
       components.push_back(ReadHubPort(port));
     }
@@ -195,14 +194,8 @@ HardwareComponent HardwareInventory::ReadHubPort(unsigned port) const {
 }
 
 std::uint32_t HardwareInventory::ReadPortMask() const {
-  constexpr std::string_view Label = "Port mask: ";
   const ResponsePtr response = session_.Request("poe_port_run_ctl");
-  const std::string text = TextIn(response);
-  const std::size_t label = text.find(Label);
-  if (response->payload.empty() || label == std::string::npos) {
-    return 0;
-  }
-  return static_cast<std::uint32_t>(std::strtoul(text.c_str() + label + Label.size(), nullptr, 16));
+  return response->Ok() ? utilities::ByteReader(response->payload).U8() : 0;
 }
 
 void HardwareInventory::ReadComponentVersions(HardwareComponent& component, const std::string& nameSuffix) const {

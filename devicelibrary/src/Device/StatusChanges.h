@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Device/ProductType.h"
 #include "Device/State/DeviceStatus.h"
 
 namespace zelmar::device {
@@ -17,6 +18,6 @@ struct StatusChange {
 std::vector<StatusChange> ListStatusChanges(const DeviceStatus& before, const DeviceStatus& after);
 
 // Whether the bit tells that one of the six bars is connected.
-constexpr bool IsBarBit(StatusBit position) { return position.byte == 10 && position.bit < 6; }
+constexpr bool IsBarBit(StatusBit position) { return position.byte == 10 && position.bit < HubPortCount; }
 
 }  // namespace zelmar::device

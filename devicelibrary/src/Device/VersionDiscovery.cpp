@@ -95,11 +95,10 @@ std::optional<BuildType> AskVersionChannelForBuildType(Channel& channel, Product
 Version ReadVersionNumbers(ByteReader& in) { return {.major = in.U8(), .minor = in.U8(), .build = in.U32Be()}; }
 
 void DecodeQorb7Report(ByteReader in, Firmware& record) {
-  constexpr std::uint32_t HighestReleaseMajor = 99;
   const Version version{.major = in.Skip(1).U8(), .minor = in.U8(), .build = in.Skip(1).U8()};
   if (in.Ok()) {
     record.version = version;
-    record.buildType = version.major > HighestReleaseMajor ? BuildType::Development : BuildType::Release;
+    record.buildType = version.major >= firmware::DevelopmentMajorOffset ? BuildType::Development : BuildType::Release;
   }
 }
 
@@ -211,7 +210,7 @@ class Discovery {
       if (const ChannelPtr channel = TakeUpChannel(*connection, names::UniConnect)) {
         const ResponsePtr response = Ask(channel, record_.buildType, "firmware_version");
         if (response->Ok()) {
-          DecodeReport(ByteReader(response->payload).Skip(UcpVersionOffset), false, record_);
+          DecodeReport(ByteReader(response->payload).Skip(UcpVersionOffset), /*withBuildMark=*/false, record_);
         }
         return;
       }

@@ -10,8 +10,11 @@ namespace zelmar::device::firmware {
 
 enum class BuildType : std::uint32_t { Release = 0, Development = 1, Manufacturing = 2, Unknown = 3 };
 
+// What a development build may add to its major version.
+inline constexpr std::uint32_t DevelopmentMajorOffset = 100;
+
 struct Version {
-  std::uint32_t major = 0;  // As the device reports it: development builds may add 100.
+  std::uint32_t major = 0;  // As the device reports it, with any offset.
   std::uint32_t minor = 0;
   std::uint32_t build = 0;
 

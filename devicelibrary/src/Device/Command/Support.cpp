@@ -5,9 +5,8 @@
 namespace zelmar::device::command {
 
 bool FirmwareVersionRange::Contains(firmware::Version version) const {
-  constexpr std::uint32_t DevelopmentOffset = 100;
-  if (version.major >= DevelopmentOffset) {
-    version.major -= DevelopmentOffset;
+  if (version.major >= firmware::DevelopmentMajorOffset) {
+    version.major -= firmware::DevelopmentMajorOffset;
   }
   return min <= version && version < max;
 }

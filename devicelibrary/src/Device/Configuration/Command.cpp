@@ -58,7 +58,7 @@ void Command::CopyFacts() {
   hidden = property_.hidden;
   getSet = InitialOp(property_, Args());
   if (property_.routed) {
-    SetUcpRoute(false);
+    SetUcpRoute(/*toOtherChip=*/false);
   }
 
   const auto* row = std::ranges::find_if(property_.products, [this](const ProductRow& candidate) {

@@ -14,7 +14,8 @@ using command::ResponsePtr;
 using protocol::channel::Uvc;
 
 constexpr firmware::Version FirstWithRegistration{9, 1, 12};
-constexpr std::size_t MaxPairLength = 36 + 44;
+constexpr std::size_t IdLength = 36;
+constexpr std::size_t KeyLength = 44;
 
 ResponsePtr MakeKeyPairResponse(const std::string& deviceId, const std::string& accessKey) {
   ResponsePtr response = MakeResponse("Success");
@@ -62,11 +63,11 @@ class CameraStore final : public FileStore {
     }
     const std::string& id = *registration->deviceId;
     const std::string& key = *registration->accessKey;
-    if (id.size() + key.size() > MaxPairLength) {
+    if (id.size() + key.size() > IdLength + KeyLength) {
       return MakeResponse("ErrorWrite", utilities::Format("The iot registration data is longer than expected.\n"
-                                                          "Id length expected to be 36 and was %zu, "
-                                                          "Key length expected to be 44 and was %zu.\n",
-                                                          id.size(), key.size()));
+                                                          "Id length expected to be %zu and was %zu, "
+                                                          "Key length expected to be %zu and was %zu.\n",
+                                                          IdLength, id.size(), KeyLength, key.size()));
     }
     return camera_->WriteCredentials(id, key)
                ? MakeKeyPairResponse(id, key)

@@ -86,7 +86,7 @@ class UcpCommand : public command::Command {
     support = {.products = chip1 ? VexaHub : AnyVexa, .builds = builds, .versions = Since(1, 0, 0), .transports = {}};
     Validate();
     if (IsOnOtherChip(DeviceInfo(), chip1)) {
-      SetUcpRoute(true);
+      SetUcpRoute(/*toOtherChip=*/true);
     }
   }
 
@@ -215,7 +215,7 @@ class BTAbort final : public BTCommand {
 class UcpFileSize final : public UcpCommand {
  public:
   UcpFileSize(CommandArgs args, bool chip1)
-      : UcpCommand(std::move(args), chip1 ? commands::Chip1FileSize : commands::Chip0FileSize, 1) {
+      : UcpCommand(std::move(args), chip1 ? commands::Chip1FileSize : commands::Chip0FileSize, /*maxReads=*/1) {
     constexpr std::uint16_t Chip0Function = 26;
     constexpr std::uint16_t Chip1Function = 27;
 
@@ -235,7 +235,7 @@ class UcpFileSize final : public UcpCommand {
 
 class WriteFileShort final : public UcpCommand {
  public:
-  explicit WriteFileShort(CommandArgs args) : UcpCommand(std::move(args), commands::WriteFileShort, 1) {
+  explicit WriteFileShort(CommandArgs args) : UcpCommand(std::move(args), commands::WriteFileShort, /*maxReads=*/1) {
     const auto& file = std::any_cast<const ShortWrite&>(Args().parameters);
     Begin(StreamClass::ShortWrite, BlockTransferOpcode::Exec, Direction::Write);
     request_.fields.field20 = static_cast<std::uint32_t>(file.data.size());

@@ -115,7 +115,7 @@ void PrepareCanceller(Command& command) {
     command.SetUcpRouteToComponent(LowByte(values.front()), command.DeviceInfo().chip1);
   } else {
     command.access = WriteOnly;
-    command.SetUcpRoute(false);
+    command.SetUcpRoute(/*toOtherChip=*/false);
     command.wrapTarget = LowByte(values.front());
   }
 }

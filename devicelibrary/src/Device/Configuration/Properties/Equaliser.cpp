@@ -20,6 +20,8 @@ constexpr std::size_t SegmentPoints = 16;
 constexpr std::size_t SegmentBytes = SegmentPoints * sizeof(std::uint16_t);
 constexpr std::size_t CurvePoints = SegmentCount * SegmentPoints;
 constexpr double UnityGain = 1024;  // A point is a linear gain in these units.
+constexpr int MinPoint = 256;
+constexpr int MaxPoint = 4096;
 constexpr int MaxDecibels = 12;
 
 using Curve = std::array<int, CurvePoints>;
@@ -35,7 +37,7 @@ constinit std::atomic<Limits> sharedLimits{Limits{5, 22}};
 
 void AppendPoints(Command& command, std::span<const int> points) {
   for (const int point : points) {
-    if (point < 256 || point > 4096) {
+    if (point < MinPoint || point > MaxPoint) {
       Refuse("each EQ bin has a range of . ");
     }
     command.payload.U16Be(LowWord(point));
@@ -95,9 +97,9 @@ Curve BuildEqCurve(std::span<const int> gains, Limits limits) {
   const double high = ToPoint(gains[2]);
   Curve curve{};
   for (std::size_t point = 0; point < CurvePoints; ++point) {
-    const double w1 = WeightBelow(point, limits.low);
-    const double w2 = WeightBelow(point, limits.high);
-    curve[point] = static_cast<int>((1 - w1) * mid * w2 + w1 * low + (1 - w2) * high);
+    const double belowLow = WeightBelow(point, limits.low);
+    const double belowHigh = WeightBelow(point, limits.high);
+    curve[point] = static_cast<int>((1 - belowLow) * mid * belowHigh + belowLow * low + (1 - belowHigh) * high);
   }
   return curve;
 }

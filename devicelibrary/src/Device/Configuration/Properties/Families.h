@@ -15,6 +15,9 @@ using command::RequireWithin;
 using command::ResponseValueType;
 using utilities::ByteReader;
 
+inline constexpr int AllHubPorts = (1 << HubPortCount) - 1;  // As a mask.
+inline constexpr std::size_t SerialLength = 15;
+
 // Voice lift switches the acoustic cancellers, which are these two names of their family.
 extern const Property AcousticCancellation;
 inline constexpr std::size_t EchoCancellerIndex = 0;

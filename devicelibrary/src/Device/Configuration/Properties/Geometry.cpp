@@ -201,7 +201,7 @@ void PrepareCalibration(Command& command) {
   if (command.IsSet()) {
     command.ids.function = StartFunction;
   } else {
-    command.SetUcpRoute(false);
+    command.SetUcpRoute(/*toOtherChip=*/false);
   }
 }
 

@@ -359,8 +359,8 @@ std::string PowerStateName(std::uint8_t state) {
 }
 
 // Nothing when the reply ends before the port's record does.
-std::string DescribePortPower(int port, ByteReader& in) {
-  std::string text = Format("  Port %d:\n", port);
+std::string DescribePortPower(unsigned port, ByteReader& in) {
+  std::string text = Format("  Port %u:\n", port);
   text += Format("    DevId: %d\n", in.U8());
   text += Format("    ImgId: %d\n", in.U8());
   text += "    PowerState: " + PowerStateName(in.U8()) + "\n";
@@ -373,7 +373,6 @@ std::string DescribePortPower(int port, ByteReader& in) {
 void EncodePortMask(Command& command) { command.payload.U8(LowByte(RequireValueInRange(command))); }
 
 void DecodePowerState(const Command&, Response& response) {
-  constexpr int HubPorts = 6;
   response.pushEvent = true;
   ByteReader in(response.payload);
   const std::uint8_t ports = in.U8();
@@ -383,7 +382,7 @@ void DecodePowerState(const Command&, Response& response) {
     return;
   }
   std::string text = Format("PowerState info: \nPort mask: %x\nPOG Active: %x\n", ports, pogActive);
-  for (int port = 0; port < HubPorts; ++port) {
+  for (unsigned port = 0; port < HubPortCount; ++port) {
     if ((ports >> port & 1) != 0) {
       text += DescribePortPower(port, in);
     }
@@ -394,7 +393,7 @@ void DecodePowerState(const Command&, Response& response) {
 constexpr Property PowerState{
     .name = "power_state",
     .access = ReadOnly,
-    .range = {1, 63, 0},
+    .range = {1, AllHubPorts, 0},
     .products = {{VexaHub, {5, 25}, Since(1, 0, 0)}},
     .minUcpApiVersion = 2,
     .hidden = true,

@@ -10,6 +10,7 @@ namespace zelmar::device::configuration {
 namespace {
 
 constexpr std::size_t AddressSize = 6;
+constexpr std::size_t BoardSerialLength = 19;
 
 void EncodeCharacters(Command& command) { command.SetStringValue(ValuesAsText(command.Values())); }
 
@@ -38,7 +39,7 @@ constexpr Property SerialNumber{
                  {AnyVexa, {7, 2, 7}, AnyVersion, Manufacturing}},
     .prepare = PrepareSerialNumber,
     .encode = EncodeCharacters,
-    .encodeText = EncodeSerial<15>,
+    .encodeText = EncodeSerial<SerialLength>,
     .decode = DecodeSerialText,
 };
 
@@ -47,7 +48,7 @@ constexpr Property BoardSerialNumber{
     .access = ReadWrite,
     .products = {{AnyVexa, {7, 1, 7}, AnyVersion, Manufacturing}},
     .encode = EncodeCharacters,
-    .encodeText = EncodeSerial<19>,
+    .encodeText = EncodeSerial<BoardSerialLength>,
     .decode = DecodeSerialText,
 };
 

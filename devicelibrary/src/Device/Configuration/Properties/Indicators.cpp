@@ -22,9 +22,10 @@ constexpr Property LEDFlags{
 
 // An LED's id, then red, green, blue and brightness.
 void EncodeLedLevel(Command& command) {
+  const int lastLed = IsVexa(command.Product()) ? 11 : 7;
   const auto values =
       RequireValues(command, 5, "this function requires a vector of 5 (five) integers as its argument. ");
-  CheckBounds(0, IsVexa(command.Product()) ? 11 : 7, values.front());
+  CheckBounds(0, lastLed, values.front());
   AppendLowBytes(command, values);
 }
 
@@ -103,7 +104,7 @@ constexpr Property BoxLEDPattern{
 
 void RouteThroughHub(Command& command) {
   if (command.IsHub()) {
-    command.SetUcpRoute(false);
+    command.SetUcpRoute(/*toOtherChip=*/false);
   }
 }
 

@@ -9,7 +9,7 @@ namespace {
 void PrepareHubTracker(Command& command) {
   if (command.IsHub()) {
     command.minUcpApiVersion = 3;
-    command.SetUcpRoute(true);
+    command.SetUcpRoute(/*toOtherChip=*/true);
   }
 }
 

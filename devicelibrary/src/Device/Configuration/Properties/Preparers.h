@@ -38,13 +38,13 @@ inline void AddIndexToFunction(Command& command) {
 
 // Each name of a family means the component on one port of the hub.
 inline void ReachIndexedPort(Command& command) {
-  command.SetUcpRouteToComponent(static_cast<std::uint8_t>(command.Index()), false);
+  command.SetUcpRouteToComponent(static_cast<std::uint8_t>(command.Index()), /*toOtherChip=*/false);
 }
 
 // A link that ends at the hub's first chip reaches the second through it, which only HID can do.
 inline void ReachSecondChip(Command& command) {
   if (command.IsHub() && !command.DeviceInfo().chip1) {
-    command.SetUcpRoute(true);
+    command.SetUcpRoute(/*toOtherChip=*/true);
     command.support.transports = network::transport::ChannelType::Hid;
   }
 }

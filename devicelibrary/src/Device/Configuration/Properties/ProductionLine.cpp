@@ -178,14 +178,14 @@ void AppendChipAndRegister(Command& command, const char* chip, int lastRegister)
 }
 
 void EncodeCodecRegister(Command& command) {
-  AppendChipAndRegister(command, "Codec", 109);
+  AppendChipAndRegister(command, "Codec", /*lastRegister=*/109);
   if (command.IsSet()) {
     command.payload.U8(LowByte(RequireArgument("third", "Register value", 0xFF, command.Values()[2])));
   }
 }
 
 void EncodePoeRegister(Command& command) {
-  AppendChipAndRegister(command, "Sel", 255);
+  AppendChipAndRegister(command, "Sel", /*lastRegister=*/255);
   if (command.IsSet()) {
     command.payload.U16Le(LowWord(RequireArgument("third", "Register value", 0xFFFF, command.Values()[2])));
   }

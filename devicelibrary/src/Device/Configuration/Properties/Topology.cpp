@@ -39,7 +39,6 @@ void PreparePortDiscovery(Command& command) {
 void DecodePortDiscovery(const Command&, Response& response) {
   constexpr std::array Kinds{"VEXA_Unknown", "VEXA_SystemHub", "VEXA_AudioBar", "VEXA_MicPod"};
   constexpr std::array Images{"Unknown", "Application", "Manufacturing", "Recovery", "SecondaryBoot"};
-  constexpr std::size_t SerialLength = 15;
   ByteReader in(response.payload);
   std::string text = NameOr(Kinds, in.U8(), Kinds.front()) + "-";
   text += NameOr(Images, in.U8(), Images.front()) + ": ";
@@ -218,7 +217,7 @@ void DecodePortPower(const Command&, Response& response) {
 constexpr Property PoEPortRunCtl{
     .name = "poe_port_run_ctl",
     .access = ReadWrite,
-    .range = {1, 63, 0},
+    .range = {1, AllHubPorts, 0},
     .products = {{VexaHub, {1, 22}, Since(1, 0, 0)}},
     .minUcpApiVersion = 2,
     .routed = true,

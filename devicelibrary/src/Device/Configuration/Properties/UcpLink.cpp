@@ -14,7 +14,6 @@ using utilities::Format;
 void DecodeDiscovery(const Command&, Response& response) {
   constexpr std::array Kinds{"VEXA_SystemHub", "VEXA_AudioBar", "VEXA_MicPod"};
   constexpr std::array Builds{"Release", "Manufacturing"};
-  constexpr std::size_t SerialLength = 15;
   ByteReader in(response.payload);
   const std::size_t kind = in.U8() - 1U;  // Both count from 1.
   const std::size_t build = in.U8() - 1U;

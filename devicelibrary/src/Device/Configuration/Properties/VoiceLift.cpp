@@ -139,7 +139,6 @@ void CheckState(Command& command) { RequireState(command); }
 
 // The core comes on last and goes off first, so that it never runs without the cancellers.
 ResponsePtr ExecuteEnabled(Command& command) {
-  constexpr int AllPorts = 63;
   constexpr int EchoCancellerMask = 32;
   constexpr int FeedbackCancellerMask = 1;
   constexpr int VoiceLiftBubbleMode = 2;
@@ -150,8 +149,8 @@ ResponsePtr ExecuteEnabled(Command& command) {
   const int state = command.Values().front();
   std::vector<BlockRequest> requests{
       {&BubbleParam, {BubbleModeMask, state != 0 ? VoiceLiftBubbleMode : 0}},
-      {&AcousticCancellation, {AllPorts, EchoCancellerMask, state}, EchoCancellerIndex},
-      {&AcousticCancellation, {AllPorts, FeedbackCancellerMask, state}, FeedbackCancellerIndex},
+      {&AcousticCancellation, {AllHubPorts, EchoCancellerMask, state}, EchoCancellerIndex},
+      {&AcousticCancellation, {AllHubPorts, FeedbackCancellerMask, state}, FeedbackCancellerIndex},
       {&VlCoreAlgo, {EnabledMask, state}},
   };
   if (state == 0) {
