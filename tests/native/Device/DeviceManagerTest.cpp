@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Device/DeviceList.h"
-#include "DeviceLog.h"
 #include "Network/Physical/FileConnection.h"
 #include "Network/Transport/FileChannel.h"
-#include "UsbBench.h"
+#include "native/Device/DeviceLog.h"
+#include "native/Device/UsbBench.h"
 #include "support/Peers/FakeMockServer.h"
 #include "support/Services/FakeSoundSystem.h"
 #include "support/Services/OutputCapture.h"

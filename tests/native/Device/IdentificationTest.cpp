@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 
 #include "Device/DeviceManager.h"
-#include "DeviceLog.h"
-#include "UsbBench.h"
+#include "native/Device/DeviceLog.h"
+#include "native/Device/UsbBench.h"
 #include "support/Channels/ScriptedConnection.h"
 #include "support/Services/OutputCapture.h"
 #include "support/Services/ShortenedClock.h"

@@ -4,8 +4,9 @@
 #include <gmock/gmock.h>
 
 #include "Device/DeviceManager.h"
-#include "DeviceLog.h"
 #include "mixer.pb.h"
+#include "native/Device/DeviceLog.h"
+#include "native/Device/HubOptions.h"
 #include "support/Peers/FakeVexaHub.h"
 #include "support/Services/OutputCapture.h"
 #include "support/Services/ShortenedClock.h"
@@ -22,9 +23,7 @@ using utilities::Bytes;
 class NetworkHubTest : public testing::Test {
  protected:
   Device& Start() {
-    manager_.emplace(DeviceManager::Options{
-        .udp = true,
-        .link = platform::LinkSettings{.deviceAddresses = {hub_.Address()}, .eventBindHost = hub_.HostAddress()}});
+    manager_.emplace(OptionsToFind(hub_));
     device_ = AwaitOnlyDevice(*manager_);
     return *device_;
   }

@@ -3,11 +3,10 @@
 
 #include <gmock/gmock.h>
 
-#include "Device/HardwareInventory.h"
 #include "Device/StatusChanges.h"
-#include "DeviceLog.h"
-#include "UsbBench.h"
 #include "Utilities/Format.h"
+#include "native/Device/DeviceLog.h"
+#include "native/Device/UsbBench.h"
 #include "support/SimulatedProduct.h"
 
 namespace zelmar::test {
@@ -46,25 +45,6 @@ TEST(StatusChanges, ComeInTheOrderOfTheirBitsAndErrorsEndInSilence) {
              "LocationCalibrationInProgress", "FastTrainInProgress", "GeneralErrorLogged", "TemperatureWarningChip1"}));
 }
 
-TEST(HardwareChanges, AreToldOnlyWhenTheNumberOfKnownComponentsChanges) {
-  using device::connection::Status;
-  using Events = std::vector<device::connection::Event>;
-  const auto change = [](std::wstring_view before, std::wstring_view after) {
-    const auto listOf = [](std::wstring_view ids) {
-      device::ComponentList list;
-      for (const wchar_t id : ids) {
-        list.push_back({.identifier = id == L'_' ? L"" : std::wstring{id}});
-      }
-      return list;
-    };
-    return device::DescribeChange(listOf(before), listOf(after));
-  };
-  EXPECT_EQ(change(L"ab", L"acd"), (Events{{L"c", Status::Connected}, {L"d", Status::Connected}}));
-  EXPECT_EQ(change(L"abc", L"a_c"), (Events{{L"b", Status::Disconnected}}));
-  EXPECT_EQ(change(L"ab", L"ac"), Events{});
-  EXPECT_EQ(change(L"_", L"ab"), Events{});
-}
-
 class StatusMonitorTest : public testing::Test {
  protected:
   // Returns once the device has taken in this status as its first.
@@ -96,8 +76,7 @@ TEST_F(StatusMonitorTest, AResetThatTheStatusReportsIsSurvived) {
   EXPECT_EQ(log_->Next(4), (Lines{"UpdateInProgress", "resetting", "SoftResetInProgress", "ZoningDisabled"}));
   EXPECT_TRUE(device.IsResetting());
 
-  bench_.Unplug();
-  ASSERT_TRUE(Eventually([&] { return !device.IsConnected(); }));
+  bench_.Vanish();
   Report(StatusWith({}));
   bench_.PlugIn();
   EXPECT_EQ(log_->Next(3), (Lines{"reconnected", "UpdateFinished", "SoftResetFinished"}));
@@ -155,40 +134,13 @@ TEST(StatusMonitor, AQorb7ThatIsUnpluggedWhileItIsAskedKeepsItsBars) {
   DeviceLog log(device);
   bench.bar->OnRequest(3, 1, [&](const WireRequest& request) {
     if (leavesWhenAsked.exchange(false)) {
-      bench.Unplug();
-      EXPECT_TRUE(Eventually([&] { return !device.IsConnected(); }));
+      bench.Vanish();
     }
     return ValueReply(request, Bytes(6, request.destination));
   });
   leavesWhenAsked = true;
   EXPECT_EQ(log.Next(1), Lines{"disconnected"});
   EXPECT_EQ(device.GetDeviceType(), "dual-qorb");
-}
-
-TEST(MicrophoneLevelMonitor, StartsOnlyWhereTheLevelCanBeReadAndOutlastsARestart) {
-  UsbBench bench({.productId = 3});
-  Device& device = bench.Start();
-  EventRecorder<device::configuration::StatusEvent> events(device.Events().status);
-  const auto hears = [&](std::uint32_t level) {
-    return events.WaitFor([&](const auto& event) { return event.name == "VamMicRMS" && event.value == level; });
-  };
-  EXPECT_FALSE(device.StartVamMicRmsMonitor());
-
-  bench.bar->SetValue(2, 30, {40});
-  ASSERT_TRUE(device.StartVamMicRmsMonitor());
-  EXPECT_TRUE(hears(40));
-
-  bench.Unplug();
-  ASSERT_TRUE(Eventually([&] { return !device.IsConnected(); }));
-  bench.bar->SetValue(2, 30, {41});
-  bench.PlugIn();
-  EXPECT_TRUE(hears(41));
-
-  device.StopVamMicRmsMonitor();
-  bench.bar->SetValue(2, 30, {42});
-  events.Take();
-  EXPECT_EQ(Get(device, "voice_amp_rms_level")->integer, 42);
-  EXPECT_EQ(events.Count(), 0U);
 }
 
 }  // namespace

@@ -56,4 +56,9 @@ class AudioLog {
   utilities::event::Subscription status_;
 };
 
+// The lines of an operation that fails with this response.
+inline AudioLog::Lines Failure(const std::string& status, const std::string& message) {
+  return {"!failure 0 " + message, "-> " + status + ": " + message};
+}
+
 }  // namespace zelmar::test

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
-#include "AudioLog.h"
-#include "ScriptedProduct.h"
+#include "native/Device/Audio/AudioLog.h"
+#include "native/Device/Audio/ScriptedProduct.h"
 #include "native/Device/UsbBench.h"
 #include "support/Hex.h"
 
@@ -26,10 +26,6 @@ Lines Underway(const std::vector<int>& percents) {
     lines.push_back("fast-calibrate " + std::to_string(percent) + " Fast calibrate operation underway.");
   }
   return lines;
-}
-
-Lines Failure(const std::string& status, const std::string& message) {
-  return {"!failure 0 " + message, "-> " + status + ": " + message};
 }
 
 Lines Join(std::initializer_list<Lines> parts) {

@@ -6,8 +6,7 @@
 #include "Device/Audio/StreamCommands.h"
 #include "Device/BuiltInCommands.h"
 #include "Protocol/Packet/VexaAudioPacket.h"
-#include "ScriptedProduct.h"
-#include "support/Channels/ScriptedChannel.h"
+#include "native/Device/Audio/ScriptedProduct.h"
 #include "support/Hex.h"
 
 namespace zelmar::device::audio {

@@ -4,9 +4,9 @@
 
 #include <gmock/gmock.h>
 
-#include "AudioLog.h"
 #include "Device/Audio/TestClip.h"
 #include "Utilities/ByteReader.h"
+#include "native/Device/Audio/AudioLog.h"
 #include "native/Device/UsbBench.h"
 #include "support/Hex.h"
 #include "support/Services/FakeSoundSystem.h"
@@ -28,10 +28,6 @@ Lines Play(Device& device) {
   const AudioLog log(device);
   device.PlayTestTone(log.Callback());
   return log.Take();
-}
-
-Lines Failure(const std::string& status, const std::string& message) {
-  return {"!failure 0 " + message, "-> " + status + ": " + message};
 }
 
 // A cancel counts only once the tone has started.

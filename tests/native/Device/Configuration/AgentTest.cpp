@@ -293,6 +293,7 @@ TEST_F(AgentTest, PrefersUcpOnAnyLinkToConfigurationPackets) {
   ScriptedDevice device(Bar, registry);
   const auto udp = std::make_shared<ScriptedChannel>("uniconnect");
   const auto usb = std::make_shared<ScriptedChannel>("uniconnect");
+  EXPECT_EQ(device.agent.GetProtocols().front(), "hid-ucp");
   device.agent.AddChannel("udp-ucp", udp);
   device.agent.AddChannel("hid-ucp", usb);
   device.agent.RemoveChannel("hid-ucp", "config");

@@ -10,6 +10,7 @@
 #include "Device/File/FileAccess.h"
 #include "Network/Physical/UDPSocketConnectionMonitor.h"
 #include "Protocol/Connection/Usb.h"
+#include "native/Device/DeviceParts.h"
 #include "support/Pattern.h"
 #include "support/Peers/FakeAudioBar.h"
 #include "support/Peers/FakeBlockReceiver.h"
@@ -37,9 +38,9 @@ Bytes StickyErrors(const test::WireRequest& request) {
 class BlockTransferLinks : public testing::TestWithParam<ConnectionType> {
  protected:
   BlockTransferLinks() {
-    state_.SetFirmware({.productType = ProductType::VexaHub, .version = {2, 0, 0}});
-    connections_.Add(IsUsb() ? ConnectByUsb() : ConnectByNetwork());
-    session_.ConfigureAgent(*state_.GetFirmware(), connections_);
+    parts_.state.SetFirmware({.productType = ProductType::VexaHub, .version = {2, 0, 0}});
+    parts_.connections.Add(IsUsb() ? ConnectByUsb() : ConnectByNetwork());
+    parts_.session.ConfigureAgent(*parts_.state.GetFirmware(), parts_.connections);
     files_.OnStart(false);
   }
 
@@ -72,18 +73,14 @@ class BlockTransferLinks : public testing::TestWithParam<ConnectionType> {
   std::ostringstream log_;
   network::physical::UDPSocketConnectionMonitor monitor_{{}, hub_.HostAddress()};
 
-  DeviceState state_{L"id"};
-  FirmwareUpdateState update_;
-  ConnectionSet connections_;
-  AgentFactory agents_{BuiltInCommands()};
-  AgentSession session_{agents_};
-  FileAccess files_{BuiltInCommands(), state_, update_, connections_, session_};
+  test::DeviceParts parts_;
+  FileAccess files_{BuiltInCommands(), parts_.state, parts_.update, parts_.connections, parts_.session};
 };
 
 TEST_P(BlockTransferLinks, AFileArrivesWholeWhilePropertiesShareTheLink) {
   const std::jthread reader([this](const std::stop_token& stop) {
     while (!stop.stop_requested()) {
-      EXPECT_TRUE(session_.Request("serial_number")->Ok());
+      EXPECT_TRUE(parts_.session.Request("serial_number")->Ok());
       platform::Sleep(std::chrono::milliseconds(50));  // The link's lock is not fair.
     }
   });

@@ -7,13 +7,15 @@
 #include <nlohmann/json.hpp>
 
 #include "Device/BuiltInCommands.h"
+#include "native/Device/DeviceParts.h"
+#include "native/Device/File/FileRequests.h"
+#include "native/Device/UsbBench.h"
 #include "support/Channels/ScriptedConnection.h"
 #include "support/Eventually.h"
 #include "support/Peers/FakeAudioBar.h"
 #include "support/Peers/FakeFileStore.h"
 #include "support/Services/OutputCapture.h"
 #include "support/SimulatedProduct.h"
-#include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::device::file {
 namespace {
@@ -21,22 +23,13 @@ namespace {
 using command::ResponsePtr;
 using network::physical::ConnectionType;
 using network::transport::ChannelType;
+using test::Delete;
+using test::Read;
+using test::Write;
 using testing::HasSubstr;
 
 constexpr char KeyPair[] = "{\n  \"accessKey\": \"k\\\"\xC3\xA9\",\n  \"deviceId\": \"d\"\n}";
 constexpr char EmptyKeyPair[] = "{\n  \"accessKey\": \"\",\n  \"deviceId\": \"\"\n}";
-
-ResponsePtr Read(Device& device, const char* name = "IotCredentials") {
-  return test::Await([&](auto done) { device.ReadFile("Data", name, done); });
-}
-
-ResponsePtr Write(Device& device, const std::string& data, const char* name = "IotCredentials") {
-  return test::Await([&](auto done) { device.WriteFile("Data", name, data, done); });
-}
-
-ResponsePtr Delete(Device& device, const char* name = "IotCredentials") {
-  return test::Await([&](auto done) { device.DeleteFile("Data", name, done); });
-}
 
 std::string Outcome(const ResponsePtr& response) {
   return response->status + " " + std::to_string(response->code) + " " + response->message;
@@ -47,10 +40,10 @@ class FileAccessEntry : public testing::Test {
  protected:
   std::shared_ptr<test::ScriptedConnection> Connect(ProductType product, ConnectionType type,
                                                     const wchar_t* id = L"a") {
-    state_.SetFirmware({.productType = product, .version = {9, 9, 9}});
-    state_.MarkStart();
+    parts_.state.SetFirmware({.productType = product, .version = {9, 9, 9}});
+    parts_.state.MarkStart();
     const auto link = std::make_shared<test::ScriptedConnection>(product, type, id);
-    connections_.Add(link);
+    parts_.connections.Add(link);
     return link;
   }
 
@@ -59,26 +52,22 @@ class FileAccessEntry : public testing::Test {
             Outcome(files_.DeleteFile("Data", "ErrorLog"))};
   }
 
-  DeviceState state_{L"id"};
-  FirmwareUpdateState update_;
-  ConnectionSet connections_;
-  AgentFactory agents_{BuiltInCommands()};
-  AgentSession session_{agents_};
-  FileAccess files_{BuiltInCommands(), state_, update_, connections_, session_};
+  test::DeviceParts parts_;
+  FileAccess files_{BuiltInCommands(), parts_.state, parts_.update, parts_.connections, parts_.session};
 };
 
 TEST_F(FileAccessEntry, RefusesWhileTheDeviceIsAwayOrOccupied) {
   EXPECT_THAT(Outcomes(), testing::Each("ErrorNoActiveConnection 499 The current device has no active connection."));
 
   Connect(ProductType::Qorb5, ConnectionType::Usb);
-  ASSERT_TRUE(state_.TryBeginFileTransfer());
+  ASSERT_TRUE(parts_.state.TryBeginFileTransfer());
   EXPECT_THAT(Outcomes(),
               testing::ElementsAre("ErrorTransfer 409 Another file transfer is in progress. Retry later",
                                    "ErrorTransfer 409 Another file transfer is in progress. Retry later",
                                    "ErrorDeleteFile 412 Another file transfer is in progress. Retry later."));
-  EXPECT_FALSE(state_.TryBeginFileTransfer());
+  EXPECT_FALSE(parts_.state.TryBeginFileTransfer());
 
-  const auto claim = update_.TryClaim();
+  const auto claim = parts_.update.TryClaim();
   EXPECT_THAT(Outcomes(), testing::Each("ErrorFirmwareUpdateInProgress 419 A firmware update is in progress. "
                                         "File access will be blocked until it completes."));
 }
@@ -88,7 +77,7 @@ TEST_F(FileAccessEntry, WaitsUntilTheBarsHaveBeenUpForLongEnough) {
   Connect(ProductType::Qorb7, ConnectionType::Usb)->AddChannel("config")->AnswerValues([&](const test::WireRequest&) {
     return utilities::Bytes{0, 0, 0, upTime};
   });
-  session_.ConfigureAgent(*state_.GetFirmware(), connections_);
+  parts_.session.ConfigureAgent(*parts_.state.GetFirmware(), parts_.connections);
   const std::string served = "ErrorUnsupportedCommand 418 Unsupported file category/name";
 
   EXPECT_THAT(Outcomes(),
@@ -124,7 +113,7 @@ TEST_F(FileAccessEntry, TakesUpTheChannelsOfEachKindOfLink) {
   EXPECT_EQ(files_.Agent().FindChannel("file-transfer"), classic);
   EXPECT_EQ(bulk->GetName(), "loopback");
 
-  connections_.Remove(L"usb");
+  parts_.connections.Remove(L"usb");
   files_.OnConnectionsChanged();
   EXPECT_EQ(files_.Agent().FindChannel("uniconnect"), overUdp);
 }
@@ -172,25 +161,19 @@ TEST(SimulatedFiles, AChangeThatIsNotSavedIsAFailure) {
 class UsbFiles : public testing::Test {
  protected:
   UsbFiles() {
-    bar_->Attach(test::FakeAudioBar::Port::FileTransfer, store_);
-    usb_.Plug(bar_->UsbDevice());
-    manager_ = std::make_unique<DeviceManager>(
-        DeviceManager::Options{.usb = true, .file = false, .udp = false, .cleanMedia = false});
-    device_ = test::AwaitOnlyDevice(*manager_);
+    bench_.bar->Attach(test::FakeAudioBar::Port::FileTransfer, store_);
+    bench_.Start();
   }
 
-  test::FakeUsbTree usb_;
   const std::shared_ptr<test::FakeFileStore> store_ = std::make_shared<test::FakeFileStore>();
-  const std::shared_ptr<test::FakeAudioBar> bar_ = std::make_shared<test::FakeAudioBar>();
-  std::unique_ptr<DeviceManager> manager_;
-  std::shared_ptr<Device> device_;
+  test::UsbBench bench_{test::AudioBarModel{}};
 };
 
 TEST_F(UsbFiles, ContentsTravelButStayOutOfTheTrace) {
   const test::TraceCapture trace;
-  EXPECT_TRUE(Write(*device_, "ZZZZ")->Ok());
+  EXPECT_TRUE(Write(*bench_.device, "ZZZZ")->Ok());
   EXPECT_EQ(store_->Get(0x0100), utilities::ToBytes("ZZZZ"));
-  EXPECT_EQ(Read(*device_)->text, "ZZZZ");
+  EXPECT_EQ(Read(*bench_.device)->text, "ZZZZ");
 
   std::string digits = trace.Text();
   std::erase(digits, ' ');
@@ -201,8 +184,8 @@ TEST_F(UsbFiles, ContentsTravelButStayOutOfTheTrace) {
 
 TEST_F(UsbFiles, TheMixerEngineFileCanBeReadButNotWritten) {
   store_->Put(0x000A, {'m'});
-  EXPECT_EQ(Write(*device_, "x", "MixerEngine")->message, "Unsupported file category/name");
-  EXPECT_EQ(Read(*device_, "MixerEngine")->text, "m");
+  EXPECT_EQ(Write(*bench_.device, "x", "MixerEngine")->message, "Unsupported file category/name");
+  EXPECT_EQ(Read(*bench_.device, "MixerEngine")->text, "m");
 }
 
 TEST_F(UsbFiles, AJobOutlastsARestart) {
@@ -213,28 +196,28 @@ TEST_F(UsbFiles, AJobOutlastsARestart) {
     restarted.Wait();
     return std::nullopt;
   });
-  std::jthread job([&] { EXPECT_TRUE(Write(*device_, "kept")->Ok()); });
+  std::jthread job([&] { EXPECT_TRUE(Write(*bench_.device, "kept")->Ok()); });
   begun.Wait();
-  device_->Start(false);
+  bench_.device->Start(false);
   restarted.Raise();
-  device_->Start(false);
+  bench_.device->Start(false);
   job.join();
-  EXPECT_EQ(Read(*device_)->text, "kept");
+  EXPECT_EQ(Read(*bench_.device)->text, "kept");
 }
 
 TEST_F(UsbFiles, EveryRequestIsAnsweredThroughAShutdown) {
   std::vector<std::jthread> jobs;
   for (int job = 0; job < 3; ++job) {
     jobs.emplace_back([&] {
-      while (Write(*device_, "again")->status != "ErrorNoActiveConnection") {
+      while (Write(*bench_.device, "again")->status != "ErrorNoActiveConnection") {
       }
     });
   }
   ASSERT_TRUE(test::Eventually([&] { return store_->Get(0x0100).has_value(); }));
-  manager_.reset();
+  bench_.manager.reset();
   jobs.clear();
   EXPECT_EQ(store_->Steps().back(), "close");
-  EXPECT_EQ(usb_.OpenHandles(), 0U);
+  EXPECT_EQ(bench_.usb.OpenHandles(), 0U);
 }
 
 }  // namespace

@@ -55,11 +55,6 @@ struct FlashBench : UsbBench {
     });
   }
 
-  void Vanish() {
-    Unplug();
-    EXPECT_TRUE(Eventually([this] { return !device->IsConnected(); }));
-  }
-
   bool HasReceived(const std::string& request) const {
     return Eventually([&] { return std::ranges::count(flash->Requests(), request) > 0; });
   }
