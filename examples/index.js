@@ -64,7 +64,7 @@ async function main() {
   await change(device, 'speaker_bass_level', 101).catch((error) => console.log(`Refused: ${error.details}`));
 
   const disconnected = new Promise((resolve) => device.connection().once('disconnected', resolve));
-  fs.rmSync(file); // Unplugs it.
+  fs.rmSync(file, { maxRetries: 10 }); // Unplugs it. Windows refuses while the file is being read.
   console.log(`Event: disconnected ${await disconnected}`);
 }
 

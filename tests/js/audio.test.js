@@ -166,7 +166,7 @@ test('the process may exit in the middle of a tone', async () => {
     zelmar.controls.setClockFactors({ pause: 100 });
     device.playTestTone();
     await eventually(() => zelmar.controls.playbacks()[0]?.samples.length);
-    require('node:fs').rmSync(folder, { recursive: true, force: true, maxRetries: 10 });
+    require('./support').remove(folder);
     process.exit(0);
   };
   await runScenario(scenario, { exitCode: 0 });

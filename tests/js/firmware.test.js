@@ -105,7 +105,7 @@ for (const [phase, blocks] of [
           const load = device.loadFirmware(require('./support/firmware').makePackage(blocks << 16));
           await new Promise((resolve) => load.on('data', (event) => event.phase === phase && resolve()));
           if (ending === 'exit') {
-            require('node:fs').rmSync(folder, { recursive: true });
+            require('./support').remove(folder);
             process.exit(7);
           }
           stop();
@@ -129,7 +129,7 @@ test('exit does not wait for a copy', async () => {
       const load = device.loadFirmware(require('./support/firmware').makePackage());
       await new Promise((resolve) => load.on('data', ({ phase }) => phase.startsWith('copying') && resolve()));
       controls.setClockFactors({ pause: 100, timeout: 1 });
-      require('node:fs').rmSync(folder, { recursive: true });
+      require('./support').remove(folder);
       process.exit(7);
     },
     { exitCode: 7 },

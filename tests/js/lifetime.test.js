@@ -29,7 +29,7 @@ describe('the process survives', { concurrency: 4 }, () => {
         ({ device }, listener) => device.voiceAmpMicRmsMonitor().on('data', listener),
         ({ manager, files }, listener) => {
           manager.on('device-list-change', listener);
-          require('node:fs').rmSync(files[0], { recursive: true, maxRetries: 10 });
+          require('./support').remove(files[0]);
         },
       ]) {
         const started = await startDevices(null, { zelmar: loadModule(), simulated: ['qorb9'] });

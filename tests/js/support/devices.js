@@ -6,6 +6,7 @@ const path = require('node:path');
 const { setTimeout: sleep } = require('node:timers/promises');
 
 const { useEventEmitter } = require('../../../examples/events');
+const { remove } = require('./folders');
 const { loadTestModule } = require('./modules');
 
 /** Resolves with the first truthy result of `probe`, and rejects if a minute brings none. */
@@ -54,7 +55,7 @@ async function startDevices(t, { simulated = [], monitor = {}, fakes = 0, zelmar
 
   function stop() {
     manager.cleanUp();
-    fs.rmSync(folder, { recursive: true, force: true, maxRetries: 10 });
+    remove(folder);
   }
 
   async function awaitNewDevice() {
