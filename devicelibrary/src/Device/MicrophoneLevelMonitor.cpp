@@ -18,7 +18,7 @@ bool MicrophoneLevelMonitor::Start() {
   if (!IsLevelReadable()) {
     return false;
   }
-  Install(std::make_unique<utilities::PeriodicTask>([this] { Poll(); }, Period));
+  Install(std::make_unique<utilities::PeriodicTask>([this] { PollVamMicRms(); }, Period));
   return true;
 }
 
@@ -35,7 +35,7 @@ bool MicrophoneLevelMonitor::IsLevelReadable() const {
   return false;
 }
 
-void MicrophoneLevelMonitor::Poll() {
+void MicrophoneLevelMonitor::PollVamMicRms() {
   const command::ResponsePtr response = session_.Request(LevelProperty);
   if (response->Ok()) {
     events_.status.Publish({"VamMicRMS", static_cast<std::uint32_t>(response->integer)});

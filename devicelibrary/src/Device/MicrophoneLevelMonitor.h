@@ -23,7 +23,7 @@ class MicrophoneLevelMonitor {
 
  private:
   bool IsLevelReadable() const;
-  void Poll();
+  void PollVamMicRms();
   void Install(std::unique_ptr<utilities::PeriodicTask> poller);
 
   const AgentSession& session_;

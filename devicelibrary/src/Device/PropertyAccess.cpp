@@ -93,7 +93,7 @@ ResponsePtr PropertyAccess::GetByValueName(const std::string& name, const std::s
 }
 
 void PropertyAccess::Set(const std::string& name, const Values& values, const ResponseCallback& callback) {
-  const ResponsePtr response = Write(name, values);
+  const ResponsePtr response = ExecuteSetProperty(name, values);
   const bool written = response->Ok();
   callback(response);
   if (written) {
@@ -128,7 +128,7 @@ void PropertyAccess::SetString(const std::string& name, const std::string& text,
   }
 }
 
-ResponsePtr PropertyAccess::Write(const std::string& name, const Values& values) {
+ResponsePtr PropertyAccess::ExecuteSetProperty(const std::string& name, const Values& values) {
   if (name == ResetProperty) {
     return RequestReset(values);
   }

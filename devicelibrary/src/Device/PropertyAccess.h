@@ -41,7 +41,7 @@ class PropertyAccess {
   // Null unless the state of the device forbids a request.
   command::ResponsePtr CheckAvailable() const;
 
-  command::ResponsePtr Write(const std::string& name, const Values& values);
+  command::ResponsePtr ExecuteSetProperty(const std::string& name, const Values& values);
   void FollowUpWrite(const std::string& name);
 
   command::ResponsePtr RequestReset(const Values& values);

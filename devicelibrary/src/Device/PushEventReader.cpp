@@ -31,7 +31,7 @@ void PushEventReader::Start() {
   channel->SetName(protocol::channel::names::PushEvent + std::to_string(port_));
   connection_ = std::move(connection);
   BackgroundTasks& reader = reader_.emplace();
-  reader.Run([this, channel, &reader] { ReadUntilStopped(*channel, reader); });
+  reader.Run([this, channel, &reader] { PushEventLoop(*channel, reader); });
 }
 
 void PushEventReader::Stop() {
@@ -42,7 +42,7 @@ void PushEventReader::Stop() {
   }
 }
 
-void PushEventReader::ReadUntilStopped(protocol::channel::Facade& channel, const BackgroundTasks& reader) {
+void PushEventReader::PushEventLoop(protocol::channel::Facade& channel, const BackgroundTasks& reader) {
   while (!reader.IsStopped()) {
     protocol::PacketPtr packet;
     const bool read = utilities::RunGuarded([&] {

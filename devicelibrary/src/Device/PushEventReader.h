@@ -28,7 +28,7 @@ class PushEventReader {
   void Stop();
 
  private:
-  void ReadUntilStopped(protocol::channel::Facade& channel, const BackgroundTasks& reader);
+  void PushEventLoop(protocol::channel::Facade& channel, const BackgroundTasks& reader);
   std::optional<std::string> Decode(const protocol::PacketPtr& packet) const;
 
   const ConnectionSet& connections_;

@@ -114,7 +114,7 @@ class Command {
   Range range = NoRange;
   ValueTexts valueTexts;
   Support support;
-  protocol::RoutingHeader ucpRoute;
+  protocol::uni_connect::RoutingHeader ucpRoute;
   utilities::ByteWriter payload;
 
  protected:

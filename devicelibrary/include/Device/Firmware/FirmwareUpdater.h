@@ -61,7 +61,7 @@ class FirmwareUpdater final : public Feature, public Resetter {
   OperationPtr Current() const;
   OperationPtr FindInterrupted() const;
   void ResumePendingUpdate();
-  void Recover(Operation& interrupted);
+  void ResumeInterruptedFirmwareLoad(Operation& interrupted);
   LoadEvent MakeRefusal(std::string message) const;
 
   DeviceState& state_;

@@ -103,7 +103,7 @@ class UvcChannel final : public Channel {
 };
 
 // Opens the cameras of one physical device, or all cameras if `containerId` is all zeros. COM must be running.
-std::vector<std::shared_ptr<UvcChannel>> ListUvcChannels(const platform::Guid& containerId);
+std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId);
 
 // Every camera that is present. COM must be running.
 std::vector<physical::UvcProductInfo> ListUvcProducts();

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace zelmar::protocol {
+namespace zelmar::protocol::uni_connect {
 
 // Addresses a UCP frame to a component behind the device. A default one means "not routed".
 struct RoutingHeader {
@@ -21,4 +21,4 @@ struct RoutingHeader {
   friend constexpr bool operator==(const RoutingHeader&, const RoutingHeader&) = default;
 };
 
-}  // namespace zelmar::protocol
+}  // namespace zelmar::protocol::uni_connect

@@ -12,7 +12,7 @@ using network::transport::ChannelType;
 using utilities::logging::TraceAgent;
 
 // The host is a different node and port of the hub's network on each kind of link. Other links cannot be routed.
-protocol::RoutingHeader RouteFrom(ChannelType link) {
+protocol::uni_connect::RoutingHeader RouteFrom(ChannelType link) {
   switch (link) {
     case ChannelType::Hid:
       return {.sourceNode = 1, .sourcePort = 1, .destinationNode = 2, .destinationPort = 2};

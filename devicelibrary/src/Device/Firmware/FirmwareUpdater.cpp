@@ -131,7 +131,7 @@ void FirmwareUpdater::OnStarted() {
     return;
   }
   if (const OperationPtr interrupted = FindInterrupted()) {
-    Recover(*interrupted);
+    ResumeInterruptedFirmwareLoad(*interrupted);
   }
   if (!update_.IsRunning() && !state_.IsResetting()) {
     agent_->Motif().RestoreSelectedMotif();
@@ -225,7 +225,7 @@ void FirmwareUpdater::ResumePendingUpdate() {
 }
 
 // A load that was interrupted in its copy is made again; any other is called off.
-void FirmwareUpdater::Recover(Operation& interrupted) {
+void FirmwareUpdater::ResumeInterruptedFirmwareLoad(Operation& interrupted) {
   static constexpr std::chrono::seconds RestartDelay{2};
 
   const LoadRequest request{.image = interrupted.RestartImage()};

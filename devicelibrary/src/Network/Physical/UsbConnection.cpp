@@ -23,7 +23,7 @@ ChannelList UsbConnection::GetChannels() {
   ChannelList channels;
   const auto append = [&](const auto& more) { channels.insert(channels.end(), more.begin(), more.end()); };
   append(transport::GetHidChannelList(containerId_));
-  append(transport::ListUvcChannels(containerId_));
+  append(transport::GetUvcChannelList(containerId_));
   append(transport::GetBulkChannelList(containerId_));
   return channels;
 }

@@ -157,7 +157,7 @@ std::optional<UvcChannel::ExtensionUnitNode> UvcChannel::FindNode(std::uint8_t u
   return node != nodes_.end() ? std::optional(*node) : std::nullopt;
 }
 
-std::vector<std::shared_ptr<UvcChannel>> ListUvcChannels(const platform::Guid& containerId) {
+std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId) {
   platform::Usb& usb = platform::Service<platform::Usb>::Get();
   const bool anyContainer = containerId == platform::Guid{};
   std::vector<std::shared_ptr<UvcChannel>> channels;
@@ -176,7 +176,7 @@ std::vector<std::shared_ptr<UvcChannel>> ListUvcChannels(const platform::Guid& c
 
 std::vector<physical::UvcProductInfo> ListUvcProducts() {
   std::vector<physical::UvcProductInfo> products;
-  for (const auto& channel : ListUvcChannels({})) {
+  for (const auto& channel : GetUvcChannelList({})) {
     products.push_back(
         {.vid = channel->GetProduct().vid, .pid = channel->GetProduct().pid, .friendlyName = channel->GetName()});
   }

@@ -72,7 +72,7 @@ TEST(UvcChannelTest, ListsCamerasThenImagingDevicesThatCanBeOpenedAndControlled)
   EXPECT_THAT(ListUvcProducts(), ElementsAre(FieldsAre(0x4C87, 0x11, L"New"), FieldsAre(0x4C87, 0x11, L"Shorter id"),
                                              FieldsAre(0x1AB2, 0xC3D, L"Old")));
 
-  const auto channels = ListUvcChannels(id);
+  const auto channels = GetUvcChannelList(id);
   ASSERT_EQ(channels.size(), 1U);
   EXPECT_EQ(channels[0]->GetName(), L"Old");
 }
