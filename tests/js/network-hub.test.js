@@ -40,6 +40,14 @@ test('a hub is found, and lists what is on its ports', async (t) => {
   );
 });
 
+test('the version of an eMMC partition is asked for by its name', async (t) => {
+  const EMMC_VERSION = [0, 15];
+  const { hub, device } = await startHub(t, (fake) => fake.acknowledge(...EMMC_VERSION, hex('0200 0001 0105 0001ba68')));
+
+  assert.deepEqual(await device.getFirmwareVersionEmmc('App2'), { string: '1.261.113256' });
+  assert.deepEqual(hub.payloads(...EMMC_VERSION).at(-1), hex('02 00'));
+});
+
 test('the array is muted through the mixer, whose answers nobody else can give', async (t) => {
   const { hub, device } = await startHub(t, (fake) => fake.acknowledge(...MIXER));
   const audienceMuted = hex('f002 01');

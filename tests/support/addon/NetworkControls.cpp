@@ -96,10 +96,11 @@ void Attach(FakeVexaHub& hub, Call info) {
   hub.Attach(ReadInt32(info[0]), {.kind = kind, .name = ReadString(info[2])});
 }
 
-// acknowledge(category, function): these requests get a reply without a value from now on.
+// acknowledge(category, function, value): these requests get a reply from now on, with the value if there is one.
 void Acknowledge(FakeVexaHub& hub, Call info) {
+  const utilities::Bytes value = info.Length() > 2 ? ReadBuffer(info[2]) : utilities::Bytes();
   hub.Handle(ReadByte(info[0]), ReadByte(info[1]),
-             [](const WireRequest& request) { return FakeVexaHub::Datagrams{ValueReply(request, {})}; });
+             [value](const WireRequest& request) { return FakeVexaHub::Datagrams{ValueReply(request, value)}; });
 }
 
 // payloads(category, function): those of these requests so far.

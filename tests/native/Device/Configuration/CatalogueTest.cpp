@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Device/BuiltInCommands.h"
 #include "Device/Configuration/Properties.h"
 #include "native/Device/Configuration/ScriptedDevice.h"
 
@@ -13,6 +14,9 @@ TEST(Catalogue, NoPropertyIsLeftOutOfTheRegistry) {
   device::command::CommandRegistry registry;
   device::configuration::RegisterCommands(registry);
   EXPECT_EQ(registry.GetNames().size(), 349U);
+
+  // With the 43 of the cameras, the 15 for files and the 2 for audio streams. None may hide another.
+  EXPECT_EQ(device::BuiltInCommands().GetNames().size(), 409U);
 }
 
 // Which names these are is pinned by docs/properties.md, which another test compares with the registry.
