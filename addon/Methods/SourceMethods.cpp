@@ -18,6 +18,7 @@
 
 #include "Platform/Clock.h"
 #include "Utilities/Console.h"
+#include "Utilities/Json.h"
 #include "Utilities/PathText.h"
 #include "Utilities/Substrings.h"
 #include "Utilities/Text.h"
@@ -114,7 +115,7 @@ Napi::Value ChangeDirectories(const Napi::CallbackInfo& info, DeviceManager& man
 SessionConfig ReadSessionFile(const std::string& path) {
   std::ostringstream text;
   text << std::ifstream(utilities::PathFromUtf8(path), std::ios::binary).rdbuf();
-  const nlohmann::json config = nlohmann::json::parse(text.str());
+  const nlohmann::json config = utilities::ParseJson(text.str());
   const auto read = [&config](const char* key) { return config.at(key).get<std::string>(); };
   return {read("address"), read("port"), read("session")};
 }

@@ -8,6 +8,7 @@
 #include "Network/Physical/UsbConnection.h"
 #include "Network/Physical/UvcProductInfo.h"
 #include "Network/Transport/FileChannel.h"
+#include "Utilities/Json.h"
 #include "Utilities/Text.h"
 
 namespace zelmar::device {
@@ -30,8 +31,7 @@ std::wstring FindUvcFriendlyName(const Connection& connection) {
 }
 
 UvcProductInfo ReadCameraFile(const FileConnection& connection) {
-  const auto document =
-      nlohmann::json::parse(network::transport::FileChannel(connection.Path()).ReadAll().value_or(""));
+  const auto document = utilities::ParseJson(network::transport::FileChannel(connection.Path()).ReadAll().value_or(""));
   const auto [vid, pid] = network::physical::ReadCameraProduct(document);
   return {vid, pid, utilities::Utf8ToWide(document.at("friendlyName").get<std::string>())};
 }

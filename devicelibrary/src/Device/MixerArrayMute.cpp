@@ -11,6 +11,7 @@
 #include "Device/PropertyText.h"
 #include "Platform/Clock.h"
 #include "Platform/Immortal.h"
+#include "Utilities/Json.h"
 #include "Utilities/ScopeExit.h"
 
 namespace zelmar::device {
@@ -32,7 +33,7 @@ std::string RequestText(const std::vector<int>& values) {
 }
 
 ResponsePtr DecodeAnswer(const std::string& text, bool isRead) {
-  const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
+  const nlohmann::json answer = utilities::TryParseJson(text);
   const auto valueAt = [&answer](const char* path) {
     const nlohmann::json::json_pointer pointer(path);
     return answer.contains(pointer) ? answer[pointer] : nlohmann::json();

@@ -1,4 +1,5 @@
 #include "Device/File/Registration.h"
+#include "Utilities/Json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +24,7 @@ bool ReadMember(const nlohmann::json& document, const char* name, std::optional<
 }  // namespace
 
 std::optional<Registration> ParseRegistration(const std::string& text) {
-  const auto document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const auto document = utilities::TryParseJson(text);
   Registration registration;
   const bool valid =
       ReadMember(document, DeviceId, registration.deviceId) && ReadMember(document, AccessKey, registration.accessKey);

@@ -11,6 +11,7 @@
 
 #include "Network/Physical/FileConnection.h"
 #include "Network/Transport/FileChannel.h"
+#include "Utilities/Json.h"
 #include "Utilities/Text.h"
 
 namespace zelmar::network::physical {
@@ -30,7 +31,7 @@ struct Description {
 // Nothing for a file that cannot be read or understood.
 std::optional<Description> Describe(const fs::path& file) {
   try {
-    const json document = json::parse(transport::FileChannel(file).ReadAll().value_or(""));
+    const json document = utilities::ParseJson(transport::FileChannel(file).ReadAll().value_or(""));
     if (!document.is_object() || document.value("type", "") != "generic-uvc") {
       return Description{};
     }

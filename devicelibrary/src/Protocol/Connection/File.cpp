@@ -7,6 +7,7 @@
 
 #include "Protocol/Mock/File.h"
 #include "Protocol/Mock/MockProduct.h"
+#include "Utilities/Json.h"
 
 namespace zelmar::protocol::connection {
 namespace {
@@ -18,7 +19,7 @@ using nlohmann::json;
 // A file that is missing or not JSON gives a value with no members.
 json ReadDocument(const std::shared_ptr<FileChannel>& file) {
   const std::string text = file == nullptr ? "" : file->ReadAll().value_or("");
-  return json::parse(text, /*cb=*/nullptr, /*allow_exceptions=*/false);
+  return utilities::TryParseJson(text);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Protocol/Mock/DynamicProperties.h"
 #include "Protocol/Mock/MockDocument.h"
 #include "Utilities/Exceptions.h"
+#include "Utilities/Json.h"
 
 namespace zelmar::protocol::channel {
 
@@ -23,7 +24,7 @@ MockDocumentFile::~MockDocumentFile() = default;
 bool MockDocumentFile::Open() {
   FileChannel::Lock lock = channel_->LockFile();
   std::string text = channel_->ReadAll().value_or("");
-  json parsed = json::parse(text, /*cb=*/nullptr, /*allow_exceptions=*/false);
+  json parsed = utilities::TryParseJson(text);
   if (parsed.is_discarded()) {
     return false;
   }

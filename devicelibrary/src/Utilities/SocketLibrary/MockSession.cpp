@@ -17,6 +17,9 @@ constexpr std::string_view ServerSignature = "QRTC";
 // The highest reply type that an open session knows.
 constexpr std::uint32_t LastSessionReplyType = 9;
 
+// Far more than any reply needs. Without it, a server could keep us collecting until memory ran out.
+constexpr std::uint64_t MaxBodySize = 16 << 20;
+
 struct Rule {
   State before;
   State after;
@@ -179,6 +182,9 @@ std::optional<MockSession::Verdict> MockSession::CheckReply() {
   }
 
   const std::uint64_t count = rule.counted ? in.U32Le() : 1;
+  if (count * rule.itemSize > MaxBodySize) {
+    return NotUnderstood(SocketErrorCode::InvalidMessageBuffer);
+  }
   body_ = in.Take(count * rule.itemSize);
   return in.Ok() ? std::optional(Verdict{}) : std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include "Protocol/Mock/StateKeys.h"
 #include "Protocol/Packet/MixerMessages.h"
 #include "Utilities/Console.h"
+#include "Utilities/Json.h"
 #include "Utilities/Substrings.h"
 
 namespace zelmar::protocol::channel {
@@ -21,7 +22,7 @@ constexpr int Indent = 2;
 
 KeyPath DatabasePath() { return {"state", "mixerDb"}; }
 
-json ReadDatabase(Mock& mock) { return json::parse(mock.GetString(DatabasePath())); }
+json ReadDatabase(Mock& mock) { return utilities::ParseJson(mock.GetString(DatabasePath())); }
 
 Outcome Refuse(const std::string& reason) {
   utilities::PrintLine(reason);
