@@ -42,6 +42,9 @@ if(ZELMAR_SANITIZERS)
   add_compile_options(-fsanitize=${ZELMAR_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ZELMAR_SANITIZERS})
 endif()
+if(ZELMAR_SANITIZERS MATCHES fuzzer)
+  add_compile_options(-O1) # A fuzzer finds more the faster it runs.
+endif()
 
 # Designated initialisers leave fields out on purpose.
 add_library(zelmar_warnings INTERFACE)

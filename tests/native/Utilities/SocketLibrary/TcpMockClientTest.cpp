@@ -134,11 +134,11 @@ TEST_F(TcpMockClientTest, RejectsRepliesThatAreNotItsOwn) {
   }
 }
 
-TEST_F(TcpMockClientTest, ACountThatOverflows32BitsNeverCompletesAReply) {
+TEST_F(TcpMockClientTest, ACountThatOverflows32BitsIsRefused) {
   OpenSession();
   // Times 181, this is 1 modulo 2^32.
   server.EditNextReply([](Bytes& bytes) { std::ranges::copy(Hex("9dedf810"), bytes.begin() + 32); });
-  EXPECT_EQ(Impatiently([&] { return GetDevices(); }), Code::ReceiveFailed);
+  EXPECT_EQ(GetDevices(), Code::InvalidMessageBuffer);
   EXPECT_TRUE(records.empty());
 }
 
