@@ -273,7 +273,7 @@ void Device::Shutdown() {
   BeginShutdown();
   std::call_once(shutDown_, [this] {
     TellFeatures(&Feature::Join);
-    agents_.Shutdown();
+    agents_.Join();
     tasks_.Join();
     StopWatching();
     levelMonitor_->Stop();

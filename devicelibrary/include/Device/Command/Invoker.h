@@ -52,6 +52,9 @@ class Invoker {
   void Shutdown() { shutdown_->Raise(); }
   bool IsShutDown() const { return shutdown_->IsRaised(); }
 
+  // Shuts down, waits for the work that has begun, and ends the worker, however long the agent itself is kept.
+  void Join();
+
  protected:
   const device::command::CommandRegistry& Registry() const { return registry_; }
 

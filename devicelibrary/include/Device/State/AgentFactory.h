@@ -21,6 +21,9 @@ class AgentFactory {
   void Shutdown();
   bool IsShutDown() const;
 
+  // Shuts down, and waits for the exchanges that are under way.
+  void Join();
+
  private:
   const command::CommandRegistry& registry_;
 

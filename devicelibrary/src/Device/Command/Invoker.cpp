@@ -1,5 +1,7 @@
 #include "Device/Command/Invoker.h"
 
+#include <future>
+
 namespace zelmar::protocol {
 
 using device::command::ResponsePtr;
@@ -64,6 +66,12 @@ void Invoker::SetFirmware(FirmwarePtr firmware) {
   firmware_ = std::move(firmware);
 }
 
+void Invoker::Join() {
+  Shutdown();
+  RunOnWorker([] { return nullptr; });  // Its turn comes when all earlier work has ended.
+  queue_.Stop();
+}
+
 device::command::CommandArgs Invoker::MakeArgs(ChannelPtr channel) const {
   return {.firmware = GetFirmware(), .channel = std::move(channel), .shutdown = shutdown_};
 }
@@ -83,14 +91,17 @@ ResponsePtr Invoker::RunOnWorker(const std::function<ResponsePtr()>& work) {
     return response;
   }
 
-  // The queue stops only with the invoker, which this call keeps alive, so the job is sure to run.
-  utilities::Signal done;
-  queue_.Post([&] {
+  // A stopped queue drops the job, and with it the promise, which also ends the wait.
+  std::promise<void> done;
+  const std::future<void> ended = done.get_future();
+  bool ran = false;
+  queue_.Post([&, done = std::move(done)]() mutable {
     runUnlessShutDown();
-    done.Raise();
+    ran = true;
+    done.set_value();
   });
-  done.Wait();
-  return response;
+  ended.wait();
+  return ran ? response : device::command::MakeNoConnectionResponse();
 }
 
 ResponsePtr Invoker::Run(device::command::Command& command) {

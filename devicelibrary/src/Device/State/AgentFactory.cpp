@@ -28,6 +28,18 @@ void AgentFactory::Shutdown() {
   }
 }
 
+void AgentFactory::Join() {
+  Shutdown();
+  std::unique_lock lock(mutex_);
+  const auto agents = agents_;
+  lock.unlock();
+  for (const auto& known : agents) {
+    if (const auto agent = known.lock()) {
+      agent->Join();
+    }
+  }
+}
+
 bool AgentFactory::IsShutDown() const {
   const std::lock_guard lock(mutex_);
   return shutDown_;
