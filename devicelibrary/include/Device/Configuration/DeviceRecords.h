@@ -11,6 +11,9 @@ struct DeviceStatusValue {
   std::array<std::uint8_t, 16> bytes{};
 };
 
+// The first value of "zfwup": what the hub's own updater is to do.
+enum ZfwupAction : std::uint8_t { StartParse = 3, UpdateBegin = 10 };
+
 // "zfwup_stat": how far the hub's own updater has come. A reply that is too short decodes as the integer -1 instead.
 struct ZfwupStatus {
   std::uint8_t gstat = 0;   // The status code of the parsing engine.

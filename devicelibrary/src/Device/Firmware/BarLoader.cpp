@@ -29,6 +29,10 @@ constexpr unsigned MaxStatusRetries = 5;
 
 // Before the first look at the status of a write or a copy.
 constexpr auto StatusDelay = 20ms;
+constexpr auto PauseAfterCancel = 100ms;
+
+constexpr auto Qorb9CopyPollPeriod = 2000ms;
+constexpr double Qorb9CopyStartPercent = 60;
 
 enum class Opcode : std::uint8_t { Erase = 0, WriteBlock = 1, Copy = 2, Reset = 3, Cancel = 4, CancelStatus = 5 };
 
@@ -139,7 +143,7 @@ LoadResult BarLoader::EraseWithRetry(std::size_t block, bool fullErase) {
   if (!result.ok && TakesCancelRequests()) {
     // The device may still be in an earlier load.
     SendCancelPackets();
-    platform::Sleep(100ms);
+    platform::Sleep(PauseAfterCancel);
     result = EraseBlocks(block, BlockCount());
   }
   if (!result.ok) {
@@ -196,7 +200,7 @@ void BarLoader::SendCancelPackets() {
 
 LoadResult BarLoader::CopyBlocksToPrimary() {
   if (product_ == ProductType::Qorb9) {
-    MoveProgressTo(60);
+    MoveProgressTo(Qorb9CopyStartPercent);
   }
   BeginCopy();
 
@@ -212,7 +216,7 @@ LoadResult BarLoader::CopyBlocksToPrimary() {
     ReplyResult reply = request->ParseReply(packet);
     const bool retry = reply.retry && attempt < MaxCopyRetries && !operation_.IsLost();
     if (retry) {
-      platform::Sleep(product_ == ProductType::Qorb9 ? 2000ms : std::chrono::milliseconds(reply.waitMs));
+      platform::Sleep(product_ == ProductType::Qorb9 ? Qorb9CopyPollPeriod : std::chrono::milliseconds(reply.waitMs));
     }
     if (MoveProgressTo(Progress() + ProgressRuleOf(product_).perCopyReply)) {
       PublishCurrentEvent();

@@ -1,7 +1,6 @@
 #include "Device/Firmware/BlockLoader.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include "Device/Firmware/PackageHeader.h"
@@ -9,8 +8,6 @@
 #include "Utilities/Substrings.h"
 
 namespace zelmar::device::firmware {
-
-using namespace std::chrono_literals;
 
 LoadResult BlockLoader::LoadPackage(const utilities::SharedBytes& payload, bool fullErase) {
   const std::optional<std::string> version = Prepare(payload);
@@ -31,8 +28,9 @@ LoadResult BlockLoader::LoadPackage(const utilities::SharedBytes& payload, bool 
 }
 
 void BlockLoader::TakeDeliveredImage(std::size_t size) {
+  constexpr std::uint32_t DeliveredPercent = 80;
   imageSize_ = size;
-  event_.percent = 80;
+  event_.percent = DeliveredPercent;
 }
 
 LoadResult BlockLoader::CommitFirmware(bool resetAfterCommit) {
@@ -56,7 +54,7 @@ bool BlockLoader::SendReset() {
     return false;
   }
   AnnounceReset();
-  platform::Sleep(1s);
+  platform::Sleep(PauseBeforeReset);
   WriteReset();
   return true;
 }

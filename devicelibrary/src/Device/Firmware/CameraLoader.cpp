@@ -24,6 +24,13 @@ constexpr std::size_t SimulatedPacketSize = 3072;
 constexpr unsigned DeliveryShare = 30;
 constexpr unsigned SimulatedFlashEnd = 80;
 
+constexpr auto PauseAfterImage = 1s;
+constexpr auto StatusDelay = 20ms;  // Before the first look at the flash.
+
+// A simulated camera answers at once, so these pace its progress.
+constexpr auto SimulatedDeliveryStepTime = 1s;
+constexpr auto SimulatedFlashStepTime = 100ms;
+
 protocol::PacketPtr MakePacket(FirmwareStep step, utilities::SharedBytes record = nullptr) {
   return std::make_shared<protocol::camera::FirmwarePacket>(0, static_cast<std::uint8_t>(step), std::move(record));
 }
@@ -65,7 +72,7 @@ LoadResult CameraLoader::LoadBlocks(bool /*fullErase*/) {
   if (LoadResult sent = SendImage(); !sent.ok) {
     return sent;
   }
-  platform::Sleep(1s);
+  platform::Sleep(PauseAfterImage);
 
   const ExchangeLock lock(channel_);
   if (!channel_.Write(MakePacket(FirmwareStep::EndOfTransfer))) {
@@ -95,7 +102,7 @@ LoadResult CameraLoader::SendImage() {
     }
     if (MoveProgressTo(Progress() + step)) {
       if (camera == nullptr) {
-        platform::Sleep(1s);
+        platform::Sleep(SimulatedDeliveryStepTime);
       }
       PublishCurrentEvent();
     }
@@ -106,7 +113,7 @@ LoadResult CameraLoader::SendImage() {
 LoadResult CameraLoader::CopyBlocksToPrimary() {
   BeginCopy();
   const ExchangeLock lock(channel_);
-  platform::Sleep(20ms);
+  platform::Sleep(StatusDelay);
 
   for (unsigned attempt = 0;; ++attempt) {
     const ReplyResult status = ReadFlashStatus(attempt);
@@ -132,7 +139,7 @@ ReplyResult CameraLoader::ReadFlashStatus(unsigned attempt) {
   if (AsRealCamera(channel_) != nullptr) {
     return reply->result;
   }
-  platform::Sleep(100ms);
+  platform::Sleep(SimulatedFlashStepTime);
   return {.ok = true,
           .retry = Progress() < SimulatedFlashEnd,
           .waitMs = reply->result.waitMs,

@@ -76,7 +76,7 @@ utilities::Job FirmwareUpdater::PrepareFirmwareLoad(LoadRequest request) {
   std::unique_ptr<Turn> turn = state_.IsResetting() ? nullptr : Claim(Precedence::Yield, request.listener);
   if (turn == nullptr) {
     LoadEvent refusal =
-        MakeRefusal(tasks_.Stopped().IsRaised()
+        MakeRefusal(tasks_.IsStopped()
                         ? command::MakeNoConnectionResponse()->message
                         : "Another firmware update is in progress. Cannot proceed before the previous one completes.");
     return [listener = std::move(request.listener), refusal = std::move(refusal)] {
@@ -111,7 +111,7 @@ void FirmwareUpdater::ResetDevice() {
   if (const OperationPtr running = Current(); running != nullptr && session_.IsSimulated()) {
     running->DismissOtherReset();
   }
-  if (!tasks_.Stopped().IsRaised()) {
+  if (!tasks_.IsStopped()) {
     events_.load.Publish(MakeRefusal("A firmware update is in progress. Device cannot be reset until it completes."));
   }
 }
@@ -219,7 +219,7 @@ void FirmwareUpdater::ResumePendingUpdate() {
     tasks_.Run([this, turn = std::move(turn)] {
       turn->Run([this](Operation& operation) { agent_->ResumeFirmwareLoad(operation); });
     });
-  } else if (!tasks_.Stopped().IsRaised()) {
+  } else if (!tasks_.IsStopped()) {
     events_.load.Publish(MakeRefusal("A firmware update is already in progress. Cannot resume the old one."));
   }
 }

@@ -21,6 +21,12 @@ bool RunsOn(const Operation& operation, const char* channelName) {
   return operation.Channel() != nullptr && operation.Channel()->GetName() == channelName;
 }
 
+// Any one of the three numbers is enough.
+bool Qorb9TakesFiles(const Version& version) {
+  constexpr Version First{0, 10, 192788};
+  return version.major > First.major || version.minor > First.minor || version.build >= First.build;
+}
+
 void PublishFirmwareLoadComplete(Operation& operation, const LoadResult& result, bool resetAfterLoad) {
   if (!result.ok) {
     operation.Fail(result.message);
@@ -110,7 +116,7 @@ void LoadAgent::ResumeFirmwareLoad(Operation& operation) {
 void LoadAgent::ResetDevice(Operation& operation) {
   bool sent = false;
   if (RunsOn(operation, names::UniConnect)) {
-    sent = UpdateService(operation, GetFirmware()->productType, session_, 0).PowerReset().ok;
+    sent = UpdateService(operation, GetFirmware()->productType, session_, /*basePercent=*/0).PowerReset().ok;
   } else if (const std::unique_ptr<BlockLoader> loader = MakeLoader(operation)) {
     sent = loader->SendReset();
   }
@@ -133,9 +139,8 @@ bool LoadAgent::UsesFileTransfer(const Operation& operation) const {
     return false;
   }
   const FirmwarePtr firmware = GetFirmware();
-  const auto& [major, minor, build] = firmware->version;
   return firmware->productType == ProductType::VexaHub ||
-         (firmware->productType == ProductType::Qorb9 && (major > 0 || minor > 10 || build >= 192788));
+         (firmware->productType == ProductType::Qorb9 && Qorb9TakesFiles(firmware->version));
 }
 
 LoadResult LoadAgent::LoadAsFile(Operation& operation, const LoadRequest& request) {

@@ -50,7 +50,7 @@ void MotifSwitch::PrepareMotifForFirmwareUpdate() {
     return;
   }
   // After a load that has not been followed by a restart, the display shows our motif and not the user's.
-  if (const std::optional<int> motif = ReadMotif(session_); motif && remembered_ < 0) {
+  if (const std::optional<int> motif = ReadMotif(session_); motif && remembered_ == NoMotif) {
     remembered_ = *motif;
   }
   PrintFailure(*SelectClassicMotif(session_));
@@ -58,7 +58,7 @@ void MotifSwitch::PrepareMotifForFirmwareUpdate() {
 }
 
 void MotifSwitch::RestoreSelectedMotif() {
-  if (const int motif = remembered_.exchange(NoMotif); motif >= 0) {
+  if (const int motif = remembered_.exchange(NoMotif); motif != NoMotif) {
     PrintFailure(*session_.Request(MotifProperty, {motif}));
     tasks_.Pause(SwitchingTime);
   }

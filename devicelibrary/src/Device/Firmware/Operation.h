@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,9 @@ namespace zelmar::device::firmware {
 
 // The code of an event that tells of the device's reset.
 inline constexpr std::uint32_t ResettingCode = 1;
+
+// Between the event that announces a reset and the request for it.
+inline constexpr std::chrono::seconds PauseBeforeReset{1};
 
 // 100 is for final events only.
 inline constexpr std::uint32_t MaxRunningPercent = 99;

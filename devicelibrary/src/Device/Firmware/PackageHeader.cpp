@@ -47,6 +47,7 @@ std::optional<std::string> GetPackageVersion(utilities::ByteView image) {
   if (!in.Ok()) {
     return std::nullopt;
   }
+  // Unlike those of a running firmware, these numbers are shown as signed.
   return utilities::Format("%d.%d.%d", static_cast<int>(version.major), static_cast<int>(version.minor),
                            static_cast<int>(version.build));
 }

@@ -13,20 +13,21 @@ namespace {
 
 using namespace std::chrono_literals;
 using command::ResponsePtr;
+using configuration::ZfwupAction;
 using configuration::ZfwupStatus;
 using network::transport::ChannelType;
 using utilities::logging::Trace;
 using utilities::logging::TraceKind;
 using utilities::logging::TraceLevel;
 
-constexpr int StartParse = 3;
-constexpr int UpdateBegin = 10;
-
 constexpr std::uint8_t IdleStep = 0;
 constexpr std::uint8_t DoneStep = 11;
 constexpr std::uint8_t FirstErrorStatus = 16;
 
 constexpr std::uint32_t ProgressShare = 20;
+
+constexpr auto QueryPeriod = 400ms;
+constexpr auto PauseAfterFailedQuery = 1000ms;
 constexpr unsigned MaxFailedQueries = 10;
 
 constexpr char FailureState[] = "Failure";
@@ -50,7 +51,7 @@ bool IsFirmwareUpdatePending(const DeviceState& state, const AgentSession& sessi
   return response->Ok() && status.state != IdleStep && status.gstat < FirstErrorStatus;
 }
 
-void SendUpdateBegin(const AgentSession& session) { session.Request("zfwup", {UpdateBegin}); }
+void SendUpdateBegin(const AgentSession& session) { session.Request("zfwup", {ZfwupAction::UpdateBegin}); }
 
 UpdateService::UpdateService(Operation& operation, ProductType product, const AgentSession& session,
                              std::uint32_t basePercent)
@@ -83,7 +84,7 @@ LoadResult UpdateService::PowerReset() {
   event_.code = ResettingCode;
   event_.state = "Resetting";
   PublishCurrentEvent();
-  platform::Sleep(1s);
+  platform::Sleep(PauseBeforeReset);
   if (product_ == ProductType::VexaHub && !command::IsRefusal(*session_.Request("power_reset", {0}))) {
     return {.ok = true};
   }
@@ -101,7 +102,7 @@ LoadEvent UpdateService::CurrentEvent() const {
 bool UpdateService::EnableZfwup(std::uint16_t crc) {
   event_.state = "Enabling";
   PublishCurrentEvent();
-  return session_.Request("zfwup", {StartParse, crc})->Ok() && MonitorZfwupStatus().ok;
+  return session_.Request("zfwup", {ZfwupAction::StartParse, crc})->Ok() && MonitorZfwupStatus().ok;
 }
 
 LoadResult UpdateService::MonitorZfwupStatus() {
@@ -127,7 +128,7 @@ LoadResult UpdateService::MonitorZfwupStatus() {
       PublishCurrentEvent();
       Trace(TraceLevel::Info, TraceKind::Base, "ZfwupStat failure response: %s", error.c_str());
     }
-    if (!operation_.Pause(response->Ok() ? 400ms : 1000ms)) {
+    if (!operation_.Pause(response->Ok() ? QueryPeriod : PauseAfterFailedQuery)) {
       return PublishFailure(AbandonedState, "Firmware update status monitoring was abandoned. " + error);
     }
   }

@@ -299,8 +299,6 @@ constexpr Property ActiveBootImage{
     .decode = DecodeBootImage,
 };
 
-enum UpdateAction : std::uint8_t { StartParse = 3, UpdateBegin = 10 };
-
 void EncodeUpdateAction(Command& command) {
   const int value = command.Values().front();
   const std::uint8_t action = LowByte(value);
