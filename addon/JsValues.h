@@ -10,7 +10,7 @@
 namespace zelmar::addon {
 
 // Many methods answer a wrong argument by returning a TypeError, not by throwing it. Applications test for that.
-inline Napi::Value TypeErrorResult(Napi::Env env, const char* message) {
+inline Napi::Value TypeErrorResult(Napi::Env env, const std::string& message) {
   return Napi::TypeError::New(env, message).Value();
 }
 

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <utility>
 
-#include "Utilities/Exceptions.h"
 #include "Utilities/ScopeExit.h"
 #include "Utilities/Signal.h"
 #include "addon/Emitters/EventQueue.h"
@@ -12,15 +11,13 @@
 namespace zelmar::addon {
 namespace {
 
+using device::command::MakeExceptionResponse;
 using device::command::MakeResponse;
 using device::command::Response;
 using device::command::ResponseCallback;
 using device::command::ResponsePtr;
 
-// For use inside a catch block.
-ResponsePtr MakeExceptionResponse() {
-  return MakeResponse("ErrorUnknown", utilities::CurrentExceptionText().value_or("A native exception was thrown"));
-}
+constexpr char UnknownException[] = "A native exception was thrown";
 
 // Keeps the first response that it is offered.
 class FirstResponse {
@@ -56,7 +53,7 @@ void MakeRequest(const Request& request, const ResponseCallback& answer) {
   try {
     request(callback);
   } catch (...) {
-    answer(MakeExceptionResponse());
+    answer(MakeExceptionResponse(UnknownException));
   }
 }
 
@@ -72,7 +69,7 @@ class PromiseWorker final : public Napi::AsyncWorker {
     try {
       response_ = operation_();
     } catch (...) {
-      response_ = MakeExceptionResponse();
+      response_ = MakeExceptionResponse(UnknownException);
     }
   }
 
@@ -89,7 +86,7 @@ class PromiseWorker final : public Napi::AsyncWorker {
     try {
       return settle_(Env(), *response_);
     } catch (...) {
-      return settle_(Env(), *MakeExceptionResponse());
+      return settle_(Env(), *MakeExceptionResponse(UnknownException));
     }
   }
 

@@ -4,6 +4,7 @@
 
 #include "addon/DeviceHandle.h"
 
+// The method of a device object that loads firmware.
 namespace zelmar::addon::methods {
 
 Napi::Value LoadFirmware(const Napi::CallbackInfo& info, DeviceHandle& handle);

@@ -21,7 +21,7 @@ using device::command::Response;
 
 constexpr std::array<std::string_view, 5> EmmcPartitions{"SecBoot", "App1", "App2", "Mfg", "Recovery"};
 
-constexpr const char* WrongValueType =
+constexpr char WrongValueType[] =
     "SetProperty expects the second argument to be either a string, a integer, an array of integers representing the "
     "desired value, or an NodeJS Date Object.";
 
@@ -118,7 +118,7 @@ Napi::Value GetVoiceLiftBarPosition(const Napi::CallbackInfo& info, DeviceHandle
 
 Napi::Value Set(const Napi::CallbackInfo& info, DeviceHandle& handle) {
   if (const std::string problem = CheckNameAndCount(info, "SetProperty"); !problem.empty()) {
-    return TypeErrorResult(info.Env(), problem.c_str());
+    return TypeErrorResult(info.Env(), problem);
   }
   try {
     return SetByType(info.Env(), handle, ReadString(info[0]), info[1]);
@@ -129,7 +129,7 @@ Napi::Value Set(const Napi::CallbackInfo& info, DeviceHandle& handle) {
 
 Napi::Value SetStr(const Napi::CallbackInfo& info, DeviceHandle& handle) {
   if (const std::string problem = CheckNameAndCount(info, "SetPropertyStr"); !problem.empty()) {
-    return TypeErrorResult(info.Env(), problem.c_str());
+    return TypeErrorResult(info.Env(), problem);
   }
   if (!info[1].IsString()) {
     return TypeErrorResult(info.Env(), WrongValueType);

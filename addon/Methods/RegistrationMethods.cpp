@@ -25,7 +25,7 @@ ResponsePtr Read(Device& device) {
 }
 
 bool IsMissingFile(const Response& response) {
-  constexpr std::uint16_t CannotOpenStatus = 3;
+  constexpr std::uint16_t CannotOpenStatus = 3;  // The device's own.
   return response.code == CannotOpenStatus && response.message == "Failed to open file for read.";
 }
 

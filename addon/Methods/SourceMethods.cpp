@@ -90,13 +90,13 @@ Napi::Value ChangeManagedProducts(const Napi::CallbackInfo& info, DeviceManager&
                                   void (DeviceManager::*change)(const UvcProductInfo&)) {
   const std::string usage = subject + " requires an array of\n\t{vid: number, pid: number}, \n";
   if (!info[0].IsArray()) {
-    return TypeErrorResult(info.Env(), usage.c_str());
+    return TypeErrorResult(info.Env(), usage);
   }
   const auto products = info[0].As<Napi::Array>();
   for (std::uint32_t index = 0; index < products.Length(); ++index) {
     const Napi::Value product = products.Get(index);
     if (!HasAll(product, {"vid", "pid"})) {
-      return TypeErrorResult(info.Env(), usage.c_str());
+      return TypeErrorResult(info.Env(), usage);
     }
     (manager.*change)({.vid = ReadId(product, "vid"), .pid = ReadId(product, "pid"), .friendlyName = {}});
   }

@@ -108,7 +108,7 @@ ResponsePtr MakeNoConnectionResponse();
 // The answer to a request that finds no channel to travel on.
 ResponsePtr MakeNoChannelResponse();
 
-// For use inside a catch block: "ErrorUnknown", with the exception's text if it has one.
-ResponsePtr MakeExceptionResponse();
+// For use inside a catch block: "ErrorUnknown", with the exception's text, or with `fallback` if it has none.
+ResponsePtr MakeExceptionResponse(std::string fallback = {});
 
 }  // namespace zelmar::device::command

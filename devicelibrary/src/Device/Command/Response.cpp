@@ -130,8 +130,8 @@ ResponsePtr MakeNoConnectionResponse() {
 
 ResponsePtr MakeNoChannelResponse() { return MakeResponse("ErrorUCPChannelNotFound", "Uniconnect channel not found."); }
 
-ResponsePtr MakeExceptionResponse() {
-  return MakeResponse("ErrorUnknown", utilities::CurrentExceptionText().value_or(""));
+ResponsePtr MakeExceptionResponse(std::string fallback) {
+  return MakeResponse("ErrorUnknown", utilities::CurrentExceptionText().value_or(std::move(fallback)));
 }
 
 }  // namespace zelmar::device::command
