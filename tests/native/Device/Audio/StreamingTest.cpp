@@ -7,6 +7,7 @@
 #include "Device/BuiltInCommands.h"
 #include "Protocol/Packet/VexaAudioPacket.h"
 #include "native/Device/Audio/ScriptedProduct.h"
+#include "support/Channels/ScriptedChannel.h"
 #include "support/Hex.h"
 
 namespace zelmar::device::audio {

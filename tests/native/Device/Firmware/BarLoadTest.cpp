@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
-#include "../UsbBench.h"
-#include "LoadFixture.h"
 #include "Utilities/Signal.h"
+#include "native/Device/Firmware/RunningLoad.h"
+#include "native/Device/UsbBench.h"
 #include "support/Channels/ScriptedConnection.h"
 #include "support/Hex.h"
 #include "support/Peers/FakeFileStore.h"
@@ -205,15 +205,13 @@ TEST(BarLoad, ABarThatReturnsDuringItsCopyIsLoadedOnceMore) {
   FlashBench bench(Qorb5);
   const EventRecorder<LoadEvent> published(bench.device->Events().load);
   bench.At(FakeFlash::Copy, [&] {
-    bench.Vanish();
-    bench.PlugIn();
+    bench.Replug();
     EXPECT_TRUE(bench.HasReceived(Reset));
   });
   EXPECT_EQ(bench.Load().Outcome(), DisconnectedText);
   EXPECT_TRUE(bench.device->IsUpdatingFirmware());
 
-  bench.Vanish();
-  bench.PlugIn();
+  bench.Replug();
   ASSERT_TRUE(bench.BecomesFree());
   EXPECT_EQ(Describe(published.Events().back()), "100 complete");
   EXPECT_THAT(bench.flash->Requests(),
@@ -224,8 +222,7 @@ TEST(BarLoad, AResetFromElsewhereDoesNotCompleteALoad) {
   FlashBench bench({.productId = 3});
   bench.At(FakeFlash::Copy, [&] {
     EXPECT_TRUE(Set(*bench.device, "devadmin_reset", {0})->Ok());
-    bench.Vanish();
-    bench.PlugIn();
+    bench.Replug();
     EXPECT_TRUE(bench.BecomesFree());
   });
   EXPECT_EQ(bench.Load().Outcome(), DisconnectedText);

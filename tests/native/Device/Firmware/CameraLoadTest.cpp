@@ -1,14 +1,12 @@
 #include <gmock/gmock.h>
 
 #include "Embedded/CameraPackageFiles.h"
-#include "LoadFixture.h"
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Md5.h"
 #include "Utilities/Signal.h"
-#include "support/Peers/FakeCamera.h"
+#include "native/Device/Firmware/RunningLoad.h"
+#include "native/Device/UsbBench.h"
 #include "support/Services/ShortenedClock.h"
-#include "support/SimulatedProduct.h"
-#include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::test {
 namespace {
@@ -28,92 +26,77 @@ Bytes Descriptor(std::string_view name, const Bytes& data) {
   return utilities::ByteWriter().Append(name).PadTo(128).U32Le(data.size()).Append(digest).PadTo(165).Take();
 }
 
-class CameraLoadTest : public testing::Test {
- protected:
-  Device& Start() {
-    container_ = usb_.Plug(camera_->UsbDevice());
-    manager_.emplace(DeviceManager::Options{.usb = true});
-    device_ = AwaitOnlyDevice(*manager_);
-    return *device_;
-  }
-
-  std::shared_ptr<FakeCamera> camera_ = std::make_shared<FakeCamera>();
-  FakeUsbTree usb_;
-  platform::Guid container_{};
-  std::optional<DeviceManager> manager_;
-  std::shared_ptr<Device> device_;
-};
+class CameraLoadTest : public testing::Test, protected CameraBench {};
 
 TEST_F(CameraLoadTest, TheCameraGetsBothMembersByteForByteAndRestartsByItself) {
-  camera_->ScriptWriteFlash({{Working, 40}, {Working, 90}, {Working, 92}, {Working, 94}, {Working, 96}, {Working, 98}});
+  camera->ScriptWriteFlash({{Working, 40}, {Working, 90}, {Working, 92}, {Working, 94}, {Working, 96}, {Working, 98}});
   const RunningLoad load(Start(), PackageFile("package.tar.gz"), {});
   ASSERT_TRUE(load.Reaches("resetting"));
-  usb_.Unplug(container_);
-  ASSERT_TRUE(Eventually([this] { return !device_->IsConnected(); }));
-  camera_->SetVersion(10, 2, 3);
-  usb_.Plug(camera_->UsbDevice());
+  Vanish();
+  camera->SetVersion(10, 2, 3);
+  PlugIn();
 
   EXPECT_EQ(load.Outcome(), "100 complete");
   EXPECT_THAT(load.Events(),
               testing::IsSupersetOf({"31 loading blocks", "51 copying blocks to primary memory", "80 resetting"}));
-  EXPECT_EQ(device_->GetFirmwareVersion(), "10.2.3");
+  EXPECT_EQ(device->GetFirmwareVersion(), "10.2.3");
 
   const Bytes config = PackageFile("config.ini.tar.gz");
   const Bytes image = PackageFile(ImageName);
-  EXPECT_THAT(camera_->Files(),
+  EXPECT_THAT(camera->Files(),
               testing::ElementsAre(testing::FieldsAre(34, Descriptor("/config.ini.tar.gz", config), config),
                                    testing::FieldsAre(32, Descriptor(ImageName, image), image)));
-  EXPECT_THAT(camera_->TakeRequests(), testing::Not(Contains(testing::StartsWith("23.5=02"))));
+  EXPECT_THAT(camera->TakeRequests(), testing::Not(Contains(testing::StartsWith("23.5=02"))));
 }
 
 TEST_F(CameraLoadTest, AFlashThatFailsIsNotTakenForAReset) {
-  camera_->ScriptWriteFlash({{Working, 40}, {0x84}});
+  camera->ScriptWriteFlash({{Working, 40}, {0x84}});
   EXPECT_THAT(RunningLoad(Start(), MakePackage(), {}).Outcome(), testing::HasSubstr("failure: FIRMWARE UPDATE FAILED"));
-  EXPECT_FALSE(device_->IsResetting());
-  EXPECT_FALSE(device_->IsUpdatingFirmware());
+  EXPECT_FALSE(device->IsResetting());
+  EXPECT_FALSE(device->IsUpdatingFirmware());
 }
 
 TEST_F(CameraLoadTest, NothingIsSentOfABadPackageOrAfterAnEarlyCancel) {
   Start();
-  camera_->TakeRequests();
+  camera->TakeRequests();
   Bytes damaged = PackageFile("package.tar.gz");
   damaged[damaged.size() / 2] ^= 0xFF;
   for (const Bytes& payload : {damaged, Bytes(112), Bytes()}) {
-    EXPECT_EQ(RunningLoad(*device_, payload, {}).Outcome(), UnrecognizedText);
+    EXPECT_EQ(RunningLoad(*device, payload, {}).Outcome(), UnrecognizedText);
   }
 
-  utilities::Job load = device_->PrepareFirmwareLoad({.image = utilities::Share(MakePackage())});
-  device_->CancelFirmwareLoad();
+  utilities::Job load = device->PrepareFirmwareLoad({.image = utilities::Share(MakePackage())});
+  device->CancelFirmwareLoad();
   load();
-  EXPECT_EQ(Describe(device_->GetFirmwareLoadStatus()), "100 failure: Firmware update cancelled by external actor.");
-  EXPECT_THAT(camera_->TakeRequests(), testing::IsEmpty());
+  EXPECT_EQ(Describe(device->GetFirmwareLoadStatus()), "100 failure: Firmware update cancelled by external actor.");
+  EXPECT_THAT(camera->TakeRequests(), testing::IsEmpty());
 }
 
 TEST_F(CameraLoadTest, ARefusedStepFailsAndFreesTheCamera) {
   Start();
-  camera_->Fail("23.6=01");
-  EXPECT_EQ(RunningLoad(*device_, MakePackage(), {}).Outcome(), "0 failure: The channel refused the packet write.");
-  camera_->Fail("23.5=20");
-  EXPECT_EQ(RunningLoad(*device_, MakePackage(), {}).Outcome(),
+  camera->Fail("23.6=01");
+  EXPECT_EQ(RunningLoad(*device, MakePackage(), {}).Outcome(), "0 failure: The channel refused the packet write.");
+  camera->Fail("23.5=20");
+  EXPECT_EQ(RunningLoad(*device, MakePackage(), {}).Outcome(),
             "0 failure: Failed to send file info to device: Channel rejected the packet write command.");
 }
 
 TEST_F(CameraLoadTest, NeitherACancelNorShutdownCutsALoadShort) {
-  camera_->ScriptWriteFlash({{Working, 1}, {Working, 2}, {Working, 100}});
+  camera->ScriptWriteFlash({{Working, 1}, {Working, 2}, {Working, 100}});
   Start();
   utilities::Signal begun;
-  camera_->OnRequest([&](const std::string& /*request*/) {
-    device_->CancelFirmwareLoad();
-    device_->BeginShutdown();
+  camera->OnRequest([&](const std::string& /*request*/) {
+    device->CancelFirmwareLoad();
+    device->BeginShutdown();
     begun.Raise();
   });
   const PauseRecorder pauses;
-  const RunningLoad load(*device_, MakePackage(5000), {});
+  const RunningLoad load(*device, MakePackage(5000), {});
   begun.Wait();
-  manager_.reset();
+  manager.reset();
 
-  ASSERT_EQ(camera_->Files().size(), 1U);
-  EXPECT_EQ(camera_->Files().front().data, MakePackage(5000));
+  ASSERT_EQ(camera->Files().size(), 1U);
+  EXPECT_EQ(camera->Files().front().data, MakePackage(5000));
   EXPECT_EQ(pauses.Count(2s), 2U);
   EXPECT_EQ(load.Outcome(), AbandonedText);
 }

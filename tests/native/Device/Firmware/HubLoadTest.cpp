@@ -2,9 +2,10 @@
 
 #include <optional>
 
-#include "LoadFixture.h"
 #include "Utilities/Crc16.h"
 #include "Utilities/Format.h"
+#include "native/Device/Firmware/RunningLoad.h"
+#include "native/Device/HubOptions.h"
 #include "support/Peers/FakeUpdateService.h"
 #include "support/Services/OutputCapture.h"
 #include "support/Services/ShortenedClock.h"
@@ -28,9 +29,7 @@ class HubLoadTest : public testing::Test {
   HubLoadTest() { service_.Install(hub_); }
 
   Device& Start() {
-    manager_.emplace(DeviceManager::Options{
-        .udp = true,
-        .link = platform::LinkSettings{.deviceAddresses = {hub_.Address()}, .eventBindHost = hub_.HostAddress()}});
+    manager_.emplace(OptionsToFind(hub_));
     device_ = AwaitOnlyDevice(*manager_);
     return *device_;
   }

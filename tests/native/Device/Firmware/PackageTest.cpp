@@ -4,9 +4,9 @@
 #include "Device/Firmware/CameraPackage.h"
 #include "Device/Firmware/Decompressor.h"
 #include "Device/Firmware/PackageHeader.h"
-#include "LoadFixture.h"
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Format.h"
+#include "native/Device/Firmware/RunningLoad.h"
 #include "support/Hex.h"
 #include "support/Pattern.h"
 

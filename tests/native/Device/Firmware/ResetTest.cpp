@@ -2,14 +2,15 @@
 
 #include "Device/BuiltInCommands.h"
 #include "Device/Firmware/FirmwareUpdater.h"
-#include "LoadFixture.h"
+#include "native/Device/DeviceParts.h"
+#include "native/Device/Firmware/RunningLoad.h"
 #include "support/Channels/ScriptedConnection.h"
 
 namespace zelmar::device::firmware {
 namespace {
 
 // An updater whose device has one channel and no configuration agent, so that every property request is refused.
-struct BareUpdater {
+struct BareUpdater : test::DeviceParts {
   BareUpdater(ProductType product, const char* key) {
     const auto link = std::make_shared<test::ScriptedConnection>(product, network::physical::ConnectionType::Usb);
     channel = link->AddChannel(key);
@@ -20,12 +21,7 @@ struct BareUpdater {
 
   ~BareUpdater() { tasks.Join(); }
 
-  DeviceState state{L"device"};
-  FirmwareUpdateState update;
-  ConnectionSet connections;
   DeviceEvents events;
-  AgentFactory agents{BuiltInCommands()};
-  AgentSession session{agents};
   BackgroundTasks tasks;
   file::TransferAgent files{BuiltInCommands(), state.GetFirmware()};
   FirmwareUpdater updater{BuiltInCommands(), state, update, connections, session, events, tasks, files};

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "LoadFixture.h"
+#include "native/Device/Firmware/RunningLoad.h"
 #include "support/Peers/FakeMockServer.h"
 #include "support/Services/OutputCapture.h"
 #include "support/Services/ShortenedClock.h"

@@ -1,4 +1,4 @@
-#include "LoadFixture.h"
+#include "native/Device/Firmware/RunningLoad.h"
 
 #include <algorithm>
 #include <stdexcept>
