@@ -3,7 +3,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 
-const { editDeviceFile, eventually, loadTestModule, runScenario, startDevices } = require('./support');
+const { editDeviceFile, eventually, loadTestModule, runScenario, startDevices, startOnUsb } = require('./support');
 
 const { controls } = loadTestModule();
 
@@ -93,9 +93,7 @@ test('an object that has ended neither hears nor cancels the next tone, though i
 });
 
 test('a missing endpoint ends in failure', async (t) => {
-  const plugged = controls.plugBarWithoutEndpoint();
-  const { device } = await startDevices(t, { monitor: { shouldMonitorUsb: true }, fakes: 1 });
-  t.after(() => controls.unplug(plugged));
+  const { device } = await startOnUsb(t, controls.plugBarWithoutEndpoint());
   const message = 'Media device not found. - (QORB media devnode removal message: media devnode not found.)';
   assert.deepEqual(await follow(device.playTestTone()), [{ message, phase: 'failure' }]);
   assert.equal(device.isDefaultAudioDevice(), false);

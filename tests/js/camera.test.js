@@ -3,10 +3,11 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 
-const { eventually, loadTestModule, startDevices } = require('./support');
+const { eventually, loadTestModule, startDevices, startOnUsb, unplugAfter } = require('./support');
+
+const { controls } = loadTestModule();
 
 const WRONG_BUILD = /this firmware build does not support the function/;
-const monitor = { shouldMonitorUsb: true };
 
 /** Each case is a name, the value to set, and what a get then resolves with unless it is just that number. */
 async function assertRoundTrips(device, cases) {
@@ -14,12 +15,6 @@ async function assertRoundTrips(device, cases) {
     assert.equal(await device.set(name, value), 'success', name);
     assert.deepEqual(await device.get(name), expected, name);
   }
-}
-
-function plugCamera(t, camera) {
-  const { controls } = loadTestModule();
-  const id = controls.plugCamera(camera);
-  t.after(() => controls.unplug(id));
 }
 
 const STANDARD_CONTROLS = [
@@ -60,8 +55,7 @@ test('a simulated generic camera has the standard controls only', async (t) => {
 });
 
 test('a VISK8 on USB tells its serial number and version, and takes its properties', async (t) => {
-  plugCamera(t, { vid: 0x4c87, pid: 0x11, serial: 'CAM123' });
-  const { device } = await startDevices(t, { monitor, fakes: 1 });
+  const { device } = await startOnUsb(t, controls.plugCamera({ vid: 0x4c87, pid: 0x11, serial: 'CAM123' }));
 
   assert.equal(device.getDeviceType(), 'visk8');
   assert.equal(device.getDeviceId(), 'CAM123');
@@ -72,8 +66,8 @@ test('a VISK8 on USB tells its serial number and version, and takes its properti
 
 test('a camera of another vendor becomes a device once it is managed', async (t) => {
   const product = { vid: 0x1ab2, pid: 0x0c3d };
-  plugCamera(t, { ...product, serial: 'OTHER1' });
-  const { manager } = await startDevices(t, { monitor });
+  unplugAfter(t, controls.plugCamera({ ...product, serial: 'OTHER1' }));
+  const { manager } = await startDevices(t, { monitor: { shouldMonitorUsb: true } });
   assert.deepEqual(manager.getDevices(), []);
   assert.deepEqual(manager.getGenericUvcProducts(), [{ ...product, name: 'Room camera' }]);
 

@@ -3,7 +3,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 
-const { loadTestModule, runScenario, startDevices } = require('./support');
+const { loadTestModule, runScenario, startDevices, startOnUsb } = require('./support');
 const { makePackage, outcome } = require('./support/firmware');
 
 const refusal = 'Another firmware update is in progress. Cannot proceed before the previous one completes.';
@@ -66,9 +66,7 @@ test('a second load is refused on its own object only, and a busy listener loses
 
 test('a cancel ends a delivery with its failure and nothing after it, and the wait for a reset as abandoned', async (t) => {
   const { controls } = loadTestModule();
-  const ids = [controls.plugBarWithFlash(1), controls.plugBarWithFlash(2)];
-  t.after(() => ids.forEach((id) => controls.unplug(id)));
-  const { devices } = await startDevices(t, { monitor: { shouldMonitorUsb: true }, fakes: 2 });
+  const { devices } = await startOnUsb(t, controls.plugBarWithFlash(1), controls.plugBarWithFlash(2));
   const qorb5 = devices.find((device) => device.getDeviceType() === 'qorb5');
   const qorb7 = devices.find((device) => device !== qorb5);
 

@@ -5,14 +5,11 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 
-const { eventually, loadTestModule, startDevices, useEventEmitter } = require('./support');
+const { eventually, loadTestModule, startDevices, unplugAfter, useEventEmitter } = require('./support');
 
 const zelmar = useEventEmitter(loadTestModule());
 
-function plugCamera(t) {
-  const id = zelmar.controls.plugCamera({ vid: 0x4c87, pid: 0x11, serial: 'CAM1' });
-  t.after(() => zelmar.controls.unplug(id));
-}
+const plugCamera = (t) => unplugAfter(t, zelmar.controls.plugCamera({ vid: 0x4c87, pid: 0x11, serial: 'CAM1' }));
 
 test('without options the manager watches every source', async (t) => {
   const { manager, folder } = await startDevices(t, { simulated: ['qorb5'] });

@@ -3,21 +3,14 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 
-const { loadTestModule, startDevices } = require('./support');
+const { loadTestModule, startDevices, startOnUsb } = require('./support');
 
 const { controls } = loadTestModule();
 const keyPair = (deviceId, accessKey) => JSON.stringify({ accessKey, deviceId }, null, 2);
 const registration = keyPair('i'.repeat(36), 'k'.repeat(44));
 
-async function startOnUsb(t, plug) {
-  const id = plug();
-  const { device } = await startDevices(t, { monitor: { shouldMonitorUsb: true }, fakes: 1 });
-  t.after(() => controls.unplug(id));
-  return device;
-}
-
 test('a bar keeps its registration in a file, and has none once that is deleted', async (t) => {
-  const bar = await startOnUsb(t, controls.plugBarWithFiles);
+  const { device: bar } = await startOnUsb(t, controls.plugBarWithFiles());
   assert.equal(await bar.writeIotRegistration(registration), 'success');
   assert.equal(await bar.readIotRegistration(), registration);
 
@@ -29,7 +22,7 @@ test('a bar keeps its registration in a file, and has none once that is deleted'
 });
 
 test('a read is tried five times, and a failure carries the status of the device', async (t) => {
-  const bar = await startOnUsb(t, controls.plugBarWithFiles);
+  const { device: bar } = await startOnUsb(t, controls.plugBarWithFiles());
   await bar.writeIotRegistration('é');
 
   const sendsPerAttempt = 6;
@@ -52,7 +45,7 @@ test('a read is tried five times, and a failure carries the status of the device
 });
 
 test('a camera gives back the pair that it was given', async (t) => {
-  const camera = await startOnUsb(t, () => controls.plugCamera({ vid: 0x4c87, pid: 0x0011, serial: 'CAM123' }));
+  const { device: camera } = await startOnUsb(t, controls.plugCamera({ vid: 0x4c87, pid: 0x0011, serial: 'CAM123' }));
   await camera.writeIotRegistration(registration);
   assert.equal(await camera.readIotRegistration(), registration);
 });
@@ -60,7 +53,10 @@ test('a camera gives back the pair that it was given', async (t) => {
 test('simulated devices keep their registration, each kind in its own form', async (t) => {
   const { devices } = await startDevices(t, { simulated: ['qorb5', 'qorb9'] });
 
-  for (const [device, deleted] of [[devices[0], keyPair('', '')], [devices[1], '{}']]) {
+  for (const [device, deleted] of [
+    [devices[0], keyPair('', '')],
+    [devices[1], '{}'],
+  ]) {
     await device.writeIotRegistration(registration);
     for (const argument of [undefined, null, 7, { deviceId: 'x' }]) {
       assert.throws(() => device.writeIotRegistration(argument), TypeError);

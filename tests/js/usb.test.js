@@ -3,7 +3,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 
-const { eventually, loadTestModule, recordEvents, startDevices } = require('./support');
+const { eventually, loadTestModule, recordEvents, startOnUsb, unplugAfter } = require('./support');
 
 const { controls } = loadTestModule();
 
@@ -53,15 +53,10 @@ const BARS = [
 ];
 
 for (const { type, pid, ids, protocol } of BARS) {
-  const plug = (t) => {
-    const id = controls.plugBar({ pid, ucp: protocol === ucp });
-    t.after(() => controls.unplug(id));
-    return id;
-  };
-
+  const plug = () => controls.plugBar({ pid, ucp: protocol === ucp });
   const start = async (t) => {
-    const id = plug(t);
-    return { id, ...(await startDevices(t, { monitor: { shouldMonitorUsb: true }, fakes: 1 })) };
+    const id = plug();
+    return { id, ...(await startOnUsb(t, id)) };
   };
 
   // The status is polled meanwhile, so other reports come in between and use up sequence numbers.
@@ -117,7 +112,7 @@ for (const { type, pid, ids, protocol } of BARS) {
     assert.equal(device.isConnected(), false);
     await assert.rejects(device.get(PROPERTY), /^The current device has no active connection/);
 
-    plug(t);
+    unplugAfter(t, plug());
     await eventually(() => events.length > 1 && listedLast(1));
     assert.deepEqual(events.slice(1), [['connected', deviceId]]);
     assert.equal(await device.set(PROPERTY, 42), 'success');

@@ -87,6 +87,18 @@ async function startDevices(t, { simulated = [], monitor = {}, fakes = 0, zelmar
   return { zelmar, manager, devices, device: devices[0], folder, files, simulate, stop };
 }
 
+/** Unplugs the USB fake with this id when the test `t` ends. Returns the id. */
+function unplugAfter(t, id) {
+  t.after(() => loadTestModule().controls.unplug(id));
+  return id;
+}
+
+/** As `startDevices`, for the USB fakes with these ids, which are unplugged when the test ends. */
+function startOnUsb(t, ...ids) {
+  ids.forEach((id) => unplugAfter(t, id));
+  return startDevices(t, { monitor: { shouldMonitorUsb: true }, fakes: ids.length });
+}
+
 /** Lets `edit` change the document of a simulated device, and replaces its file in one step. */
 function editDeviceFile(file, edit) {
   const document = JSON.parse(fs.readFileSync(file, 'utf8'));
@@ -104,4 +116,4 @@ function editDeviceFile(file, edit) {
   }
 }
 
-module.exports = { editDeviceFile, eventually, recordEvents, startDevices, useEventEmitter };
+module.exports = { editDeviceFile, eventually, recordEvents, startDevices, startOnUsb, unplugAfter, useEventEmitter };
