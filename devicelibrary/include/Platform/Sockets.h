@@ -101,7 +101,4 @@ class Sockets {
   virtual std::string ErrorText(const Failure& failure) = 0;
 };
 
-// The operating system's sockets.
-Sockets& SystemSockets();
-
 }  // namespace zelmar::platform

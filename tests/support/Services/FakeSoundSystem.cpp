@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-#include "Platform/BaseServices.h"
+#include "Platform/BackEnds.h"
 #include "Platform/Miniaudio.h"
 #include "Utilities/Signal.h"
 

@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "Platform/BackEnds.h"
 #include "Platform/BerkeleySockets.h"
-#include "Platform/Immortal.h"
 
 namespace zelmar::platform {
 
@@ -145,9 +145,6 @@ class PosixSockets final : public BerkeleySockets {
 
 }  // namespace
 
-Sockets& SystemSockets() {
-  static Immortal<PosixSockets> sockets;
-  return *sockets;
-}
+void InstallNativeSockets() { InstallBackEnd<Sockets, PosixSockets>(); }
 
 }  // namespace zelmar::platform

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
+#include "Platform/BackEnds.h"
 #include "Platform/BerkeleySockets.h"
-#include "Platform/Immortal.h"
 
 namespace zelmar::platform {
 
@@ -132,9 +132,6 @@ class WindowsSockets final : public BerkeleySockets {
 
 }  // namespace
 
-Sockets& SystemSockets() {
-  static Immortal<WindowsSockets> sockets;
-  return *sockets;
-}
+void InstallNativeSockets() { InstallBackEnd<Sockets, WindowsSockets>(); }
 
 }  // namespace zelmar::platform

@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "Platform/Windows/Usb/DeviceFile.h"
+#include "Platform/Windows/SystemCalls.h"
 #include "Platform/Windows/Usb/WindowsUsb.h"
 
 namespace zelmar::platform {

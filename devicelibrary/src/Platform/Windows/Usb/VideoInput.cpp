@@ -10,7 +10,7 @@
 #include <bit>
 #include <utility>
 
-#include "Platform/Windows/Usb/DeviceFile.h"
+#include "Platform/Windows/SystemCalls.h"
 #include "Platform/Windows/Usb/WindowsUsb.h"
 
 namespace zelmar::platform {
@@ -178,7 +178,7 @@ class WindowsVideoInput final : public VideoInput {
     ComPtr<IBaseFilter> filter;
     const HRESULT status = moniker_->BindToObject(nullptr, nullptr, IID_IBaseFilter, Receive(filter));
     if (FAILED(status)) {
-      return Failure{"BindToObject", static_cast<std::uint32_t>(status)};
+      return ComFailure("BindToObject", status);
     }
     return VideoDevice{.friendlyName = ReadText(*moniker_.Get(), L"FriendlyName"),
                        .cameraControl = OpenControls<IAMCameraControl>(*filter.Get(), IID_IAMCameraControl),

@@ -1,5 +1,3 @@
-#include "Platform/BaseServices.h"
-
 #include <objbase.h>
 #include <windows.h>
 
@@ -7,10 +5,13 @@
 #include <cerrno>
 #include <string>
 
+#include "Platform/BackEnds.h"
 #include "Platform/Com.h"
 #include "Platform/DebuggerOutput.h"
 #include "Platform/Guid.h"
 #include "Platform/LocalTime.h"
+#include "Platform/Windows/Audio/WindowsMediaSystem.h"
+#include "Platform/Windows/Usb/WindowsUsb.h"
 
 namespace zelmar::platform {
 namespace {
@@ -73,11 +74,13 @@ class WindowsCom final : public Com {
 
 }  // namespace
 
-void InstallBaseServices() {
+void InstallNativeServices() {
   InstallBackEnd<DebuggerOutput, WindowsDebuggerOutput>();
   InstallBackEnd<LocalTime, WindowsLocalTime>();
   InstallBackEnd<GuidSource, WindowsGuidSource>();
   InstallBackEnd<Com, WindowsCom>();
+  InstallBackEnd<Usb, WindowsUsb>();
+  InstallBackEnd<MediaSystem, WindowsMediaSystem>();
 }
 
 }  // namespace zelmar::platform

@@ -12,10 +12,8 @@ void InstallBackEnd() {
   Service<Interface>::Install(*backEnd);
 }
 
-// The clock, standard output, the link settings and the audio library, which are the same on every system.
-void InstallPortableServices();
-
-// Debugger output, local time, GUID creation and COM start-up. Each system has its own definition.
-void InstallBaseServices();
+// The back ends that differ from system to system. Posix/ and Windows/ each define both.
+void InstallNativeServices();
+void InstallNativeSockets();
 
 }  // namespace zelmar::platform

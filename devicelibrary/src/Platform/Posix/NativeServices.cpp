@@ -1,15 +1,16 @@
-#include "Platform/BaseServices.h"
-
 #include <sys/random.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
 
+#include "Platform/BackEnds.h"
 #include "Platform/Com.h"
 #include "Platform/DebuggerOutput.h"
 #include "Platform/Guid.h"
 #include "Platform/LocalTime.h"
+#include "Platform/Posix/PosixMediaSystem.h"
+#include "Platform/Posix/PosixUsb.h"
 
 namespace zelmar::platform {
 namespace {
@@ -65,11 +66,13 @@ class NoCom final : public Com {
 
 }  // namespace
 
-void InstallBaseServices() {
+void InstallNativeServices() {
   InstallBackEnd<DebuggerOutput, PosixDebuggerOutput>();
   InstallBackEnd<LocalTime, PosixLocalTime>();
   InstallBackEnd<GuidSource, PosixGuidSource>();
   InstallBackEnd<Com, NoCom>();
+  InstallBackEnd<Usb, PosixUsb>();
+  InstallBackEnd<MediaSystem, PosixMediaSystem>();
 }
 
 }  // namespace zelmar::platform

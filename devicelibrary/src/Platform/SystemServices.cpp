@@ -1,9 +1,8 @@
-#include "Platform/BaseServices.h"
-
 #include <cstdio>
 #include <thread>
 
 #include "BuildSettings.h"
+#include "Platform/BackEnds.h"
 #include "Platform/Clock.h"
 #include "Platform/LinkSettings.h"
 #include "Platform/Miniaudio.h"
@@ -42,13 +41,18 @@ class BuildLinkSettings final : public LinkSettingsSource {
   }
 };
 
-}  // namespace
-
-void InstallPortableServices() {
+bool InstallAll() {
   InstallBackEnd<Clock, SystemClock>();
   InstallBackEnd<StandardOutput, SystemStandardOutput>();
   InstallBackEnd<LinkSettingsSource, BuildLinkSettings>();
   InstallBackEnd<AudioLibrary, Miniaudio>();
+  InstallNativeServices();
+  InstallNativeSockets();
+  return true;
 }
+
+}  // namespace
+
+void InstallSystemServices() { [[maybe_unused]] static const bool installed = InstallAll(); }
 
 }  // namespace zelmar::platform
