@@ -23,7 +23,7 @@ class HandlerList {
   void Call(void* sender, const void* args) const;
 
  private:
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // Guards slots_.
   std::vector<std::shared_ptr<HandlerSlot>> slots_;
 };
 

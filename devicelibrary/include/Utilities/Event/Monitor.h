@@ -63,13 +63,8 @@ class Monitor : private Publisher<T> {
     stopChanged_.wait(lock, [this] { return stop_; });
   }
 
-  bool StopRequested() const {
-    const std::lock_guard lock(mutex_);
-    return stop_;
-  }
-
  private:
-  mutable std::mutex mutex_;
+  std::mutex mutex_;  // Guards stop_.
   std::condition_variable stopChanged_;
   bool stop_ = false;
 

@@ -33,7 +33,9 @@ std::uint8_t CountInterfaces(WinUsbInterface& device) {
   const Bytes descriptor =
       device.ReadDescriptor({.type = UsbDescriptorType::Configuration, .length = platform::UsbConfigurationHeaderSize})
           .ValueOr({});
-  return descriptor.size() == platform::UsbConfigurationHeaderSize ? descriptor[InterfaceCountOffset] : 0;
+  return descriptor.size() == platform::UsbConfigurationHeaderSize
+             ? ByteReader(descriptor).Skip(InterfaceCountOffset).U8()
+             : 0;
 }
 
 // The last bulk pipe of each direction, if the setting has both.

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "Network/Transport/DeviceGuid.h"
 #include "Platform/Immortal.h"
-#include "Utilities/Text.h"
 
 namespace zelmar::network::transport {
 
@@ -15,9 +15,7 @@ std::mutex& MockServerMutex() {
 }
 
 SocketChannel::SocketChannel(std::shared_ptr<TcpMockClient> client, const utilities::Guid& deviceId)
-    : Channel(ChannelType::Socket, utilities::Utf8ToWide(utilities::GuidToString(deviceId))),
-      client_(std::move(client)),
-      deviceId_(deviceId) {}
+    : Channel(ChannelType::Socket, GuidToWideString(deviceId)), client_(std::move(client)), deviceId_(deviceId) {}
 
 bool SocketChannel::Open() {
   if (!Close()) {

@@ -42,13 +42,10 @@ physical::UsbProductId ParseVidPid(const std::wstring& instanceId) {
   return {.vid = ParseId(text, "VID_"), .pid = ParseId(text, "PID_")};
 }
 
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-  const auto lower = [](wchar_t letter) { return letter >= L'A' && letter <= L'Z' ? letter - L'A' + L'a' : letter; };
-  return std::ranges::equal(a, b, {}, lower, lower);
+// The part of an interface's path that names the device, in capitals: the system is careless about case.
+std::string DevicePartOf(std::wstring_view path) {
+  return utilities::ToUpperAscii(utilities::WideToUtf8(path.substr(0, path.find(L"#{"))));
 }
-
-// The part of an interface's path that names the device.
-std::wstring DevicePartOf(const std::wstring& path) { return path.substr(0, path.find(L"#{")); }
 
 std::wstring PathOf(std::wstring instanceId) {
   std::ranges::replace(instanceId, L'\\', L'#');
@@ -57,9 +54,9 @@ std::wstring PathOf(std::wstring instanceId) {
 
 // Nothing when the device is no video input, or offers nothing to control.
 std::optional<platform::VideoDevice> Open(platform::Usb& usb, const std::wstring& instanceId) {
-  const std::wstring wanted = DevicePartOf(PathOf(instanceId));
+  const std::string wanted = DevicePartOf(PathOf(instanceId));
   for (const auto& input : usb.ListVideoInputs()) {
-    if (!EqualsNoCase(DevicePartOf(input->DevicePath()), wanted)) {
+    if (DevicePartOf(input->DevicePath()) != wanted) {
       continue;
     }
     if (auto device = input->Open(); device.Ok()) {

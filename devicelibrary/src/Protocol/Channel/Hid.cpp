@@ -1,6 +1,5 @@
 #include "Protocol/Channel/Hid.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "Protocol/Channel/UsbReport.h"
@@ -16,7 +15,7 @@ bool FitsReport(Role role, utilities::ByteView request) {
     return true;
   }
   return role != Role::Config && role != Role::UniConnect &&
-         std::ranges::all_of(request.subspan(HidChannel::ReportSize), [](std::uint8_t byte) { return byte == 0; });
+         utilities::AllZero(request.subspan(HidChannel::ReportSize));
 }
 
 }  // namespace

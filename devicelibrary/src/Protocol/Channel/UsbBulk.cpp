@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "Network/Transport/HidChannel.h"
 #include "Protocol/Channel/UsbReport.h"
 
 namespace zelmar::protocol::channel {
 namespace {
 
 constexpr std::size_t LoopbackBlockSize = 512;
-constexpr std::size_t ReportSize = 64;
+constexpr std::size_t ReportSize = network::transport::HidChannel::ReportSize;
 
 }  // namespace
 

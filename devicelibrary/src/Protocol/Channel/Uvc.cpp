@@ -46,12 +46,19 @@ WriteFlashStatus ParseWriteFlashStatus(ByteReader in) {
 // The camera resets as soon as it has finished, so the last poll before that has to count as the end. The faster it
 // advances, the earlier that poll comes.
 ReplyResult JudgeProgress(std::uint8_t percent, std::uint8_t previousPercent) {
+  struct Pace {
+    int finalPercent;
+    std::uint64_t waitMs;
+  };
+  constexpr Pace Fast{.finalPercent = 93, .waitMs = 200};
+  constexpr Pace Slow{.finalPercent = 98, .waitMs = 2000};
   constexpr int FastAdvance = 3;
-  const bool fast = percent - previousPercent >= FastAdvance;
-  if (percent >= (fast ? 93 : 98)) {
+
+  const Pace pace = percent - previousPercent >= FastAdvance ? Fast : Slow;
+  if (percent >= pace.finalPercent) {
     return {.ok = true, .value = {percent}};
   }
-  return {.retry = true, .waitMs = fast ? 200U : 2000U, .value = {percent}};
+  return {.retry = true, .waitMs = pace.waitMs, .value = {percent}};
 }
 
 ReplyResult JudgeUpgrade(const WriteFlashStatus& status, std::uint8_t& lastPercent) {

@@ -9,6 +9,7 @@
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Crc32.h"
 #include "Utilities/Md5.h"
+#include "Utilities/Substrings.h"
 
 namespace zelmar::protocol::channel {
 namespace {
@@ -55,7 +56,7 @@ Bytes Encode(CameraCommand command) {
 }
 
 std::optional<CameraCredentials> ParseCredentials(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
+  text = utilities::BeforeTerminator(text);
   const std::size_t idEnd = text.find(KeyLabel, IdLabel.size());
   if (idEnd == std::string_view::npos) {
     return std::nullopt;

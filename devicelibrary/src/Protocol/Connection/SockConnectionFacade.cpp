@@ -5,6 +5,7 @@
 
 #include "Protocol/Mock/MockProduct.h"
 #include "Protocol/Mock/SockChannelFacade.h"
+#include "Utilities/Substrings.h"
 
 namespace zelmar::protocol::connection {
 
@@ -26,7 +27,7 @@ ProductType SockConnectionFacade::GetProductType() const {
       {"VEXA_AudioBar", ProductType::VexaBar}, {"VEXA_MicPod", ProductType::VexaPod}, {"VEXA_", ProductType::VexaHub}};
 
   for (const auto& [part, type] : VexaNameParts) {
-    if (record_.typeName.find(part) != std::string::npos) {
+    if (utilities::Contains(record_.typeName, part)) {
       return type;
     }
   }

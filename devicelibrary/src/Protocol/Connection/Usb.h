@@ -12,8 +12,6 @@ class Usb final : public Facade {
  public:
   explicit Usb(std::shared_ptr<network::physical::UsbConnection> connection);
 
-  const network::physical::UsbConnection& GetUsbConnection() const { return *usbConnection_; }
-
   // By the USB ids alone. Whatever another vendor makes counts as a generic camera.
   device::ProductType GetProductType() const override;
 

@@ -29,7 +29,7 @@ class HandlerSlot {
   SharedHandler Enter();
   void Leave();
 
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // Guards the members below.
   std::condition_variable callEnded_;
   SharedHandler handler_;  // Null once released. A call shares it, since a handler may release its own slot.
   std::vector<std::thread::id> callers_;

@@ -5,6 +5,7 @@
 
 #include "Utilities/ByteReader.h"
 #include "Utilities/ByteWriter.h"
+#include "Utilities/Substrings.h"
 
 namespace zelmar::utilities::socket_library {
 namespace {
@@ -31,27 +32,29 @@ struct Rule {
 Rule RuleOf(Operation operation) {
   switch (operation) {
     case Operation::Initialize:
-      return {State::Connected, State::Initialized};
+      return {.before = State::Connected, .after = State::Initialized};
     case Operation::OpenSession:
-      return {State::Initialized, State::SessionOpen, 3};
+      return {.before = State::Initialized, .after = State::SessionOpen, .command = 3};
     case Operation::GetDevices:
-      return {State::SessionOpen, State::SessionOpen, 1, DeviceRecordSize, true};
+      return {.before = State::SessionOpen,
+              .after = State::SessionOpen,
+              .command = 1,
+              .itemSize = DeviceRecordSize,
+              .counted = true};
     case Operation::OpenDevice:
-      return {State::SessionOpen, State::DeviceOpen, 9, DeviceRecordSize};
+      return {.before = State::SessionOpen, .after = State::DeviceOpen, .command = 9, .itemSize = DeviceRecordSize};
     case Operation::DeviceRequest:
-      return {State::DeviceOpen, State::DeviceOpen, 1, 1, true};
+      return {.before = State::DeviceOpen, .after = State::DeviceOpen, .command = 1, .itemSize = 1, .counted = true};
     case Operation::CloseDevice:
       break;
   }
-  return {State::DeviceOpen, State::SessionOpen, 0};
+  return {.before = State::DeviceOpen, .after = State::SessionOpen, .command = 0};
 }
 
 Guid ReadGuid(ByteReader& in) { return BytesToGuid(in.Take(GuidSize)).value_or(Guid{}); }
 
-// Up to the terminating zero, or the end of the record if that is missing.
 std::string TextAt(ByteView record, std::size_t offset) {
-  const std::string_view rest = AsText(ByteReader(record).Skip(offset).Rest());
-  return std::string(rest.substr(0, rest.find('\0')));
+  return std::string(BeforeTerminator(AsText(ByteReader(record).Skip(offset).Rest())));
 }
 
 MockSession::Verdict NotUnderstood(SocketErrorCode code) { return {.code = code, .understood = false}; }

@@ -8,10 +8,20 @@ namespace {
 
 constexpr std::uint8_t OperationMask = 0x7F;
 
-// These numbers only separate the classes of operations.
-bool IsValid(int operation) { return operation != 32 && operation != 64 && operation != 80 && operation != 96; }
+// Operations come in classes, each of which ends at a number that is no operation itself.
+constexpr int EndOfQueries = 32;
+constexpr int EndOfChanges = 64;
+constexpr int EndOfFurtherQueries = 80;
+constexpr int EndOfFurtherChanges = 96;
 
-bool ReturnsData(int operation) { return operation < 32 || (operation > 64 && operation < 80); }
+bool IsValid(int operation) {
+  return operation != EndOfQueries && operation != EndOfChanges && operation != EndOfFurtherQueries &&
+         operation != EndOfFurtherChanges;
+}
+
+bool ReturnsData(int operation) {
+  return operation < EndOfQueries || (operation > EndOfChanges && operation < EndOfFurtherQueries);
+}
 
 std::uint32_t LengthOf(ByteView bytes) { return static_cast<std::uint32_t>(bytes.size()); }
 

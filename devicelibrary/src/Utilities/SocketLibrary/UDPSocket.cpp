@@ -5,6 +5,7 @@
 
 #include "Utilities/ByteReader.h"
 #include "Utilities/Format.h"
+#include "Utilities/Substrings.h"
 
 namespace zelmar::utilities::socket_library {
 namespace {
@@ -53,7 +54,7 @@ bool UDPSocket::EnsureOpen() {
 
 std::unique_ptr<platform::Socket> UDPSocket::Create() {
   const bool server = role_ == Role::Server;
-  const bool anyHost = host_.find(AnyHost) != std::string::npos;
+  const bool anyHost = Contains(host_, AnyHost);
   const auto address = Resolve(anyHost ? nullptr : host_.c_str(), port_, server, port_);
   auto socket = address ? NewSocket(address->ip.family, "udp") : nullptr;
   if (!socket) {

@@ -137,7 +137,7 @@ class SleepyMonitor : public Monitor<std::string> {
 
  private:
   void Run() override {
-    Publish(StopRequested() ? "stopped early" : "began");
+    Publish("began");
     while (!PauseUnlessStopped(1000h)) {
     }
     Publish("ended");
