@@ -6,6 +6,25 @@
 
 namespace zelmar::protocol::firmware_load {
 
+// The values of argument1.
+namespace request {
+inline constexpr std::uint16_t Erase = 0x0000;
+inline constexpr std::uint16_t WriteBlock = 0x0100;
+inline constexpr std::uint16_t Copy = 0x0200;
+inline constexpr std::uint16_t Reset = 0x0300;
+inline constexpr std::uint16_t CancelStatus = 0x0500;
+}  // namespace request
+
+// What a reply begins with.
+namespace status {
+inline constexpr std::uint8_t None = 0;
+inline constexpr std::uint8_t Ready = 1;
+inline constexpr std::uint8_t BlockWritten = 2;
+inline constexpr std::uint8_t Copied = 3;
+inline constexpr std::uint8_t AlsoCopied = 4;  // The host takes it for Copied.
+inline constexpr std::uint8_t Busy = 255;
+}  // namespace status
+
 // A request of the "fw-load" channel. The loader makes the bytes, and they are sent as they are.
 class CommandPacket : public Packet {
  public:

@@ -23,7 +23,7 @@ struct Delivery {
   bool isReply = false;
 };
 
-// Open: a field can carry any 16-bit value, while the section's header keeps the low two bits.
+// A command may hold any other 16-bit value. The section's header takes only the low two bits.
 enum class BlockTransferOpcode : std::uint16_t { Xfer = 0, Init = 1, Exec = 2, Abort = 3 };
 
 enum class Direction : std::uint8_t { Write = 0, Read = 1 };

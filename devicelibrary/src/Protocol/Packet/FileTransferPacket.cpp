@@ -23,19 +23,25 @@ constexpr std::uint64_t NotReadyWaitMs = 15;
 constexpr std::uint64_t BusyWaitMs = 200;
 constexpr std::uint64_t NoReplyWaitMs = 500;
 
-// The status with which a device confirms a command.
+// The statuses with which a device confirms a command.
+constexpr std::uint8_t OpenedForWrite = 1;
+constexpr std::uint8_t OpenedForRead = 2;
+constexpr std::uint8_t BlockAccepted = 6;
+constexpr std::uint8_t Closed = 8;
+constexpr std::uint8_t Deleted = 14;
+
 std::optional<std::uint8_t> ExpectedStatus(std::uint16_t command) {
   switch (command) {
     case request::OpenForWrite:
-      return 1;
+      return OpenedForWrite;
     case request::OpenForRead:
-      return 2;
+      return OpenedForRead;
     case request::BlockStatus:
-      return 6;
+      return BlockAccepted;
     case request::Close:
-      return 8;
+      return Closed;
     case request::Delete:
-      return 14;
+      return Deleted;
     default:
       return std::nullopt;
   }

@@ -11,7 +11,6 @@ namespace zelmar::protocol::firmware_load {
 namespace {
 
 constexpr ReplyProtocol Family = ReplyProtocol::FirmwareLoad;
-constexpr std::uint8_t NoStatus = 0;
 constexpr std::uint64_t NoStatusWaitMs = 100;
 
 // The statuses with which a device says that it has carried out a request, and how often to ask until then.
@@ -23,14 +22,14 @@ struct Expectation {
 };
 
 constexpr std::array<Expectation, 4> Expectations{{
-    {0x0000, 1, 1, 100},
-    {0x0100, 2, 2, 100},
-    {0x0200, 3, 4, 1000},
-    {0x0500, 1, 1, 100},
+    {request::Erase, status::Ready, status::Ready, 100},
+    {request::WriteBlock, status::BlockWritten, status::BlockWritten, 100},
+    {request::Copy, status::Copied, status::AlsoCopied, 1000},
+    {request::CancelStatus, status::Ready, status::Ready, 100},
 }};
 
 ReplyResult CheckStatus(std::uint16_t request, std::uint8_t status) {
-  if (status == NoStatus) {
+  if (status == status::None) {
     return WithRetry(Failed(Family), NoStatusWaitMs);
   }
   const auto expected = std::ranges::find(Expectations, request, &Expectation::request);
@@ -47,7 +46,7 @@ CommandPacket::CommandPacket(utilities::Bytes command)
 
 ReplyResult CommandPacket::ParseReply(const PacketPtr& reply) const {
   if (!reply) {
-    return CheckStatus(argument1, NoStatus);
+    return CheckStatus(argument1, status::None);
   }
   const auto* answer = dynamic_cast<const ReplyPacket*>(reply.get());
   if (answer == nullptr) {

@@ -19,15 +19,8 @@ namespace {
 
 using device::ProductType;
 using utilities::Bytes;
-
-enum class LoadStep : std::uint16_t {
-  Erase = 0x0000,
-  WriteBlock = 0x0100,
-  Copy = 0x0200,
-  Reset = 0x0300,
-  CancelStatus = 0x0500
-};
-enum class LoadStatus : std::uint8_t { None = 0, Ready = 1, BlockWritten = 2, Copied = 3, Busy = 255 };
+namespace load_request = firmware_load::request;
+namespace load_status = firmware_load::status;
 
 constexpr std::chrono::milliseconds BlockWriteTime{10};
 constexpr unsigned PollsToCopy = 15;
@@ -42,18 +35,18 @@ bool IsCameraStep(const Packet* request, camera::FirmwareStep step) {
          camera::FirmwareStep{request->function} == step;
 }
 
-LoadStatus StatusAfter(LoadStep step) {
+std::uint8_t StatusAfter(std::uint16_t step) {
   switch (step) {
-    case LoadStep::Erase:
-    case LoadStep::CancelStatus:
-      return LoadStatus::Ready;
-    case LoadStep::WriteBlock:
+    case load_request::Erase:
+    case load_request::CancelStatus:
+      return load_status::Ready;
+    case load_request::WriteBlock:
       platform::Sleep(BlockWriteTime);
-      return LoadStatus::BlockWritten;
-    case LoadStep::Copy:
-      return statusPolls++ % PollsToCopy == 0 ? LoadStatus::Copied : LoadStatus::Busy;
+      return load_status::BlockWritten;
+    case load_request::Copy:
+      return statusPolls++ % PollsToCopy == 0 ? load_status::Copied : load_status::Busy;
     default:
-      return LoadStatus::None;
+      return load_status::None;
   }
 }
 
@@ -96,7 +89,7 @@ PacketPtr VersionReply(const std::string& type, const device::firmware::Version&
 
 void ApplyFirmwareLoadRequest(Mock& mock, const Packet* request, const std::string& versionText) {
   const auto* command = dynamic_cast<const firmware_load::CommandPacket*>(request);
-  const bool isReset = command != nullptr && LoadStep{command->argument1} == LoadStep::Reset;
+  const bool isReset = command != nullptr && command->argument1 == load_request::Reset;
   if (!isReset && !IsCameraStep(request, camera::FirmwareStep::Reset)) {
     return;
   }
@@ -108,8 +101,7 @@ void ApplyFirmwareLoadRequest(Mock& mock, const Packet* request, const std::stri
 
 PacketPtr ReplyToFirmwareLoad(const PacketPtr& request) {
   if (const auto* command = dynamic_cast<const firmware_load::CommandPacket*>(request.get())) {
-    const LoadStatus status = StatusAfter(LoadStep{command->argument1});
-    return std::make_shared<firmware_load::ReplyPacket>(Bytes{static_cast<std::uint8_t>(status)});
+    return std::make_shared<firmware_load::ReplyPacket>(Bytes{StatusAfter(command->argument1)});
   }
   if (!IsCameraStep(request.get(), camera::FirmwareStep::EndOfTransfer)) {
     throw int{UnservedChannel};
