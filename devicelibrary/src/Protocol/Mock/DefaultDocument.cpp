@@ -1,6 +1,5 @@
 #include "Protocol/Mock/DefaultDocument.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -37,7 +36,7 @@ std::string ChooseIdentity(const std::string& type, const json& document) {
 // A document that lacks a count takes all three from its type, such as "halvemere-4-2".
 void SettleVexaCounts(const std::string& type, json& document) {
   document["type"] = "VEXA_SystemHub";
-  if (std::ranges::all_of(VexaCounts::Keys, [&](const char* key) { return document.contains(key); })) {
+  if (VexaCounts::AreAllIn(document)) {
     return;
   }
   if (const std::optional<VexaCounts> lone = VexaCounts::OfLoneComponent(type)) {

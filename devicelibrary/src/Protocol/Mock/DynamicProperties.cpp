@@ -26,6 +26,7 @@ using nlohmann::json;
 using utilities::Bytes;
 using utilities::ByteWriter;
 using utilities::Contains;
+using utilities::IsOneOf;
 
 constexpr std::int32_t MaxRandomBytes = 4095;
 constexpr std::int32_t SequenceEnded = -1;
@@ -33,11 +34,13 @@ constexpr std::int32_t SequenceEnded = -1;
 // The one property whose sequence starts by itself and repeats.
 constexpr std::string_view LoopingProperty = "voiceAmpRmsLevel";
 
-constexpr std::array Locations{"locationInformation", "locationInfoext", "locationInfoTdoa"};
-constexpr std::array WordReadings{"rt60", "echoAttenuationLevel", "signalToNoiseRatio", "backgroundNoiseLevel"};
-constexpr std::array DwordReadings{"ambientLightSensor",  "coreTemperature", "coreMaxTemperature", "core1Temperature",
-                                   "core1MaxTemperature", "upTime",          "upTimeChip1"};
-constexpr std::array PoeReadings{"poe0Status", "poe1Status"};
+constexpr std::string_view Locations[] = {"locationInformation", "locationInfoext", "locationInfoTdoa"};
+constexpr std::string_view WordReadings[] = {"rt60", "echoAttenuationLevel", "signalToNoiseRatio",
+                                             "backgroundNoiseLevel"};
+constexpr std::string_view DwordReadings[] = {"ambientLightSensor", "coreTemperature",     "coreMaxTemperature",
+                                              "core1Temperature",   "core1MaxTemperature", "upTime",
+                                              "upTimeChip1"};
+constexpr std::string_view PoeReadings[] = {"poe0Status", "poe1Status"};
 
 // A field of a location reply: the key that pins it under "state", and the last letter of its generator's key.
 struct LocationField {
@@ -59,8 +62,6 @@ constexpr LocationField FlagsFromBit0[] = {{"bp_far_end", 'f'},
 constexpr LocationField TdoaReadings[] = {
     {"single_bar_tdoa_x", 'g'}, {"dual_bar_tdoa_x", 'b'}, {"single_bar_tdoa_y", 'v'}, {"dual_bar_tdoa_y", 'c'}};
 
-bool IsOneOf(const std::string& name, const auto& names) { return std::ranges::count(names, name) != 0; }
-
 bool IsLocation(const std::string& name) { return Contains(name, "locationInfo"); }
 
 // One member of "dynamicProperties". Asking for a kind or an argument that it lacks throws.
@@ -71,7 +72,7 @@ struct Generator {
   std::string Kind() const { return definition.at(0).get<std::string>(); }
   std::int32_t Argument(std::size_t position) const { return definition.at(position).get<std::int32_t>(); }
 
-  bool IsSequence() const { return IsOneOf(Kind(), std::array{"byteSequence", "wordSequence", "dwordSequence"}); }
+  bool IsSequence() const { return IsOneOf(Kind(), {"byteSequence", "wordSequence", "dwordSequence"}); }
 
   std::int32_t DrawSigned() const { return RandomRange(Argument(1), Argument(2)); }
 
@@ -107,7 +108,7 @@ class Evaluation {
 
   void Run(const Generator& generator) {
     const std::string kind = generator.Kind();
-    if (Contains(kind, "andomRange")) {
+    if (Contains(kind, "andomRange")) {  // "randomRange" or "unsignedRandomRange".
       DrawNumber(generator);
     } else if (kind == "randomBoolean") {
       reply_.U8(RandomBoolean() ? 1 : 0);

@@ -56,7 +56,7 @@ ProductType ProductOfDocument(const nlohmann::json& document) {
   if (!IsVexaType(type)) {
     return ProductNamed(type);
   }
-  if (!std::ranges::all_of(VexaCounts::Keys, [&](const char* key) { return document.contains(key); })) {
+  if (!VexaCounts::AreAllIn(document)) {
     return ProductOf(VexaCounts::OfLoneComponent(type).value_or(VexaCounts{.hubs = 1}));
   }
   try {

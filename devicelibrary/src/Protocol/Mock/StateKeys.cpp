@@ -42,10 +42,12 @@ bool IsBarOrPodInfoKey(std::string_view name) {
 
 std::string BarPodInfoKey(std::string_view name) {
   constexpr std::array Ordinals{"first", "second", "third", "fourth"};
-  const auto number = static_cast<std::size_t>(name.at(4) - '0');
+  const auto number = static_cast<std::size_t>(BarOrPodNumber(name));
   return std::string(Ordinals[number < Ordinals.size() ? number : 0]) +
          (Contains(name, "bar_") ? "BarInfo" : "PodInfo");
 }
+
+int BarOrPodNumber(std::string_view name) { return name.at(std::string_view("bar_").size()) - '0'; }
 
 bool IsVexaComponentName(std::string_view name) { return Contains(name, "AudioBar") || Contains(name, "MicPod"); }
 

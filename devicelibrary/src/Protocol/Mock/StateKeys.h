@@ -20,6 +20,9 @@ bool IsZoneKey(std::string_view name);
 bool IsBarOrPodInfoKey(std::string_view name);
 std::string BarPodInfoKey(std::string_view name);
 
+// The digit in such a name.
+int BarOrPodNumber(std::string_view name);
+
 // Names like "VEXA_AudioBar_0", whose state key is also the key of the component's top-level object.
 bool IsVexaComponentName(std::string_view name);
 

@@ -1,10 +1,15 @@
 #include "Protocol/Mock/VexaCounts.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "Utilities/Substrings.h"
 
 namespace zelmar::protocol::channel {
+
+bool VexaCounts::AreAllIn(const nlohmann::json& document) {
+  return std::ranges::all_of(Keys, [&](const char* key) { return document.contains(key); });
+}
 
 VexaCounts VexaCounts::Of(const nlohmann::json& document) {
   return {.hubs = document.value(HubKey, 0), .bars = document.value(BarKey, 0), .pods = document.value(PodKey, 0)};

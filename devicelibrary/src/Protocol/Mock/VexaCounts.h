@@ -21,6 +21,8 @@ struct VexaCounts {
   int bars = 0;
   int pods = 0;
 
+  static bool AreAllIn(const nlohmann::json& document);
+
   // A missing count is 0. Throws for one that is not a number.
   static VexaCounts Of(const nlohmann::json& document);
 

@@ -1,9 +1,9 @@
 #include "Protocol/Mock/Defaults/MockDeviceStatus.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "Protocol/Mock/MockDocument.h"
+#include "Protocol/Mock/NumberText.h"
 #include "Utilities/Format.h"
 
 namespace zelmar::protocol::channel {
@@ -21,7 +21,7 @@ DeviceStatusBytes ReadMockDeviceStatus(const nlohmann::json& document) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < status.size() && start != std::string::npos; ++i) {
     const std::size_t end = text.find_first_of(Separators, start);
-    status[i] = static_cast<std::uint8_t>(std::strtol(text.substr(start, end - start).c_str(), nullptr, 0));
+    status[i] = static_cast<std::uint8_t>(ParseInt(text.substr(start, end - start), Base::Prefixed).value_or(0));
     start = text.find_first_not_of(Separators, end);
   }
   return status;

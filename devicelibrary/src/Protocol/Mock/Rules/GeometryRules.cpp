@@ -152,7 +152,7 @@ void WriteVexaGeometry(const PropertyRequest& request, ByteWriter& out) {
 }
 
 void WriteBarOrPodInfo(const PropertyRequest& request, ByteWriter& out) {
-  const int number = request.name.at(4) - '0';
+  const int number = BarOrPodNumber(request.name);
   out.U8(static_cast<std::uint8_t>(number));
   if (Contains(request.name, "_calibrated")) {
     const std::string kind = Contains(request.name, "bar_") ? "bar" : "pod";
