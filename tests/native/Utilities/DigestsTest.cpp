@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <random>
 
+#include "Utilities/Crc16.h"
 #include "Utilities/Crc32.h"
 #include "Utilities/Md5.h"
 
@@ -36,6 +37,11 @@ TEST(Md5, RefusesNullData) {
   Md5Digest digest{};
   EXPECT_EQ(Md5(Bytes(), digest), -1);
   EXPECT_EQ(digest, Md5Digest{});
+}
+
+TEST(Crc16, GivesTheModbusCheckValues) {
+  EXPECT_EQ(Crc16({}), 0xFFFF);
+  EXPECT_EQ(Crc16(AsBytes("123456789")), 0x4B37);
 }
 
 TEST(Crc32, AgreesWithZlibAndContinuesAnEarlierResult) {

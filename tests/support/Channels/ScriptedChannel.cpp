@@ -5,6 +5,7 @@
 
 #include "Utilities/ByteWriter.h"
 #include "support/Channels/FakeTransport.h"
+#include "support/Peers/Queues.h"
 
 namespace zelmar::test {
 namespace {
@@ -109,12 +110,7 @@ void ScriptedChannel::ThrowIfScripted(Step step) const {
 
 std::optional<Bytes> ScriptedChannel::TakeReply() {
   const std::lock_guard lock(mutex_);
-  if (replies_.empty()) {
-    return std::nullopt;
-  }
-  Bytes frame = std::move(replies_.front());
-  replies_.pop_front();
-  return frame;
+  return TakeNext(replies_);
 }
 
 }  // namespace zelmar::test

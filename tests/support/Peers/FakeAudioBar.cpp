@@ -5,6 +5,7 @@
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Crc32.h"
 #include "Utilities/Text.h"
+#include "support/Peers/Queues.h"
 
 namespace zelmar::test {
 namespace {
@@ -53,13 +54,6 @@ std::map<std::pair<std::uint8_t, std::uint8_t>, Bytes> StartingValues(const Audi
               {{128, 0}, idleStatus}};
   }
   return {};
-}
-
-// The tag of a UCP request of one report says whether it wants a reply.
-bool WantsReply(const Bytes& report) {
-  constexpr std::size_t TagOffset = 7;
-  constexpr std::uint8_t ReplyFlag = 0x10;
-  return (report.at(TagOffset) & ReplyFlag) != 0;
 }
 
 }  // namespace
@@ -212,7 +206,7 @@ bool FakeAudioBar::ReceiveUniConnect(const Bytes& report) {
   if (!request) {
     return Forward(Port::BlockTransfer, report);
   }
-  if (const std::optional<Bytes> reply = Answer(*request); reply && WantsReply(report)) {
+  if (const std::optional<Bytes> reply = Answer(*request); reply && request->wantsReply) {
     const std::lock_guard lock(mutex_);
     replies_[Link::UniConnect].push_back(*reply);
   }
@@ -258,13 +252,7 @@ Bytes FakeAudioBar::AnswerFromTable(const WireRequest& request) {
 
 std::optional<Bytes> FakeAudioBar::TakeReply(Link link) {
   const std::lock_guard lock(mutex_);
-  std::deque<Bytes>& replies = replies_[link];
-  if (replies.empty()) {
-    return std::nullopt;
-  }
-  Bytes reply = std::move(replies.front());
-  replies.pop_front();
-  return reply;
+  return TakeNext(replies_[link]);
 }
 
 // The version takes the place of the report id. Byte 7 tells the build type.

@@ -5,6 +5,7 @@
 
 #include "Utilities/ByteReader.h"
 #include "Utilities/ByteWriter.h"
+#include "support/Peers/Queues.h"
 #include "support/Peers/WireFrames.h"
 
 namespace zelmar::test {
@@ -25,19 +26,10 @@ constexpr std::uint8_t OpenWordField = 0x10;
 constexpr std::uint8_t FrameLengthField = 0x20;
 constexpr std::uint8_t FlagsField = 0x80;
 
-std::size_t ReadLength(ByteReader& in) {
-  const std::uint8_t byte = in.U8();
-  return (byte & 0x7F) | (byte >= 0x80 ? ReadLength(in) << 7 : 0);
-}
-
 Bytes Reply(const BlockRequest& request, std::uint8_t verdict, const Bytes& data) {
   ByteWriter section;
   section.U8(verdict | request.streamClass << 5 | request.opcode << 1 | (request.isRead ? 1 : 0)).U8(0);
-  std::size_t length = data.size();
-  for (; length >= 0x80; length >>= 7) {
-    section.U8(length | 0x80);
-  }
-  return UcpFrame(request.sequence, BlockSection, section.U8(length).Append(data).Take());
+  return UcpFrame(request.sequence, BlockSection, section.Append(Leb128(data.size())).Append(data).Take());
 }
 
 std::uint32_t Field(const BlockRequest& request, std::uint8_t bit, std::uint32_t absent = 0) {
@@ -51,7 +43,7 @@ std::optional<BlockRequest> DecodeBlockRequest(ByteView frame) {
   const bool synchronised = header.U16Be() == 0xCC00;
   BlockRequest request{.sequence = header.U8()};
   const std::uint8_t sections = header.Skip(1).U8();
-  ByteReader in(header.Take(ReadLength(header)));
+  ByteReader in(header.Take(ReadLeb128(header)));
 
   const std::uint8_t flags = in.U8();
   request.isRead = (flags & 1) != 0;
@@ -59,7 +51,7 @@ std::optional<BlockRequest> DecodeBlockRequest(ByteView frame) {
   request.wantsReply = (flags & 8) != 0;
   request.streamClass = flags >> 5 & 3;
   const std::uint8_t mask = in.U8();
-  const std::size_t length = ReadLength(in);
+  const std::size_t length = ReadLeb128(in);
   for (unsigned bit = 1; bit <= mask; bit <<= 1) {
     if ((mask & bit) != 0) {
       request.fields[bit] = bit == OpenWordField || bit == FrameLengthField ? in.U32Be() : in.U16Be();
@@ -117,12 +109,7 @@ bool FakeBlockReceiver::Receive(const Bytes& report) {
 
 std::optional<Bytes> FakeBlockReceiver::Send(std::uint8_t /*reportId*/) {
   const std::lock_guard lock(mutex_);
-  if (reports_.empty()) {
-    return std::nullopt;
-  }
-  Bytes report = std::move(reports_.front());
-  reports_.pop_front();
-  return report;
+  return TakeNext(reports_);
 }
 
 bool FakeBlockReceiver::Accept(const BlockRequest& request) {

@@ -9,6 +9,7 @@
 #include "Utilities/Format.h"
 #include "Utilities/Guid.h"
 #include "Utilities/Text.h"
+#include "support/Peers/Queues.h"
 
 namespace zelmar::test {
 namespace {
@@ -50,15 +51,6 @@ Bytes MakeBlock(std::uint8_t type, std::size_t offset, std::size_t total, ByteVi
     out.U32Le(static_cast<std::uint32_t>(field));
   }
   return out.Append(data).Take();
-}
-
-template <typename T>
-T NextOrLast(std::deque<T>& script) {
-  T next = script.front();
-  if (script.size() > 1) {
-    script.pop_front();
-  }
-  return next;
 }
 
 }  // namespace
@@ -266,7 +258,9 @@ bool FakeCamera::WriteUnit(std::uint8_t unit, std::uint8_t selector, ByteView da
 }
 
 void FakeCamera::ReceiveCommand(std::uint8_t command) {
-  if (command == 32 || command == 34) {
+  constexpr std::uint8_t StartUpgrade = 32;
+  constexpr std::uint8_t ConfigArchive = 34;
+  if (command == StartUpgrade || command == ConfigArchive) {
     files_.push_back({.command = command});
   } else if (objects_.contains(command) && !blocksScripted_) {
     QueueObject(objects_.at(command));

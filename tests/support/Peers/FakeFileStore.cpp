@@ -5,6 +5,7 @@
 
 #include "Utilities/ByteReader.h"
 #include "Utilities/ByteWriter.h"
+#include "support/Peers/Queues.h"
 
 namespace zelmar::test {
 namespace {
@@ -91,12 +92,7 @@ bool FakeFileStore::Receive(const Bytes& report) {
 
 std::optional<Bytes> FakeFileStore::Send(std::uint8_t /*reportId*/) {
   const std::lock_guard lock(mutex_);
-  if (answer_ || outgoing_.empty()) {
-    return std::exchange(answer_, std::nullopt);
-  }
-  Bytes reply = std::move(outgoing_.front());
-  outgoing_.pop_front();
-  return reply;
+  return answer_ ? std::exchange(answer_, std::nullopt) : TakeNext(outgoing_);
 }
 
 void FakeFileStore::RunStep(const std::string& step, std::uint16_t fileId) {

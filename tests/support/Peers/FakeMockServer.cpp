@@ -32,6 +32,26 @@ constexpr char ServerId[] = "the fake server!";
 
 enum State : std::uint32_t { Initialized = 1, SessionOpen = 2, DeviceOpen = 4 };
 enum Status : std::uint32_t { Ok = 0, InvalidCommand = 10, TokenNotFound = 12, DeviceIdNotFound = 17 };
+enum SessionCommand : std::uint32_t { GetDevices = 1, OpenSession = 3, OpenDevice = 9 };
+enum DeviceCommand : std::uint32_t { CloseDevice = 0, DeviceRequest = 1 };
+enum Operation {
+  HasDynamicProperty = 1,
+  HasDefaultDynamicProperty = 2,
+  GetDynamicPropertyValue = 3,
+  GetString = 4,
+  GetInt = 5,
+  GetUInt64 = 6,
+  Exists = 7,
+  DefaultExists = 8,
+  ResetToDefaults = 33,
+  ResetToDefault = 34,
+  SetString = 35,
+  SetInt = 36,
+  SetInt64 = 37,
+  ResetMatchingToDefault = 38,
+  SetArrayElementValue = 39,
+  Restart = 40,
+};
 enum Result : std::uint8_t { Success = 0, OpNotImplemented = 132, MockGetError = 134, MockSetError = 135 };
 
 // The size of the request that the bytes begin with, as far as they tell it.
@@ -96,21 +116,21 @@ struct FakeMockServer::Device {
   std::optional<Bytes> Query(int operation, const std::string& text) {
     const KeyPath path = SplitPath(text);
     switch (operation) {
-      case 1:
+      case HasDynamicProperty:
         return Bytes{MockDocumentHasDynamicProperty(text, document)};
-      case 2:
+      case HasDefaultDynamicProperty:
         return Bytes{MockDocumentHasDynamicProperty(text, Defaults())};
-      case 3:
+      case GetDynamicPropertyValue:
         return MockDocumentEvaluateDynamicProperty(text, document);
-      case 4:
+      case GetString:
         return ToBytes(MockDocumentGetString(path, document));
-      case 5:
+      case GetInt:
         return ByteWriter().I32Le(MockDocumentGetInt(path, document)).Take();
-      case 6:
+      case GetUInt64:
         return ByteWriter().U64Le(MockDocumentGetUInt64(path, document)).Take();
-      case 7:
+      case Exists:
         return Bytes{static_cast<std::uint8_t>(MockDocumentExists(path, document))};
-      case 8:
+      case DefaultExists:
         return Bytes{static_cast<std::uint8_t>(MockDocumentExists(path, Defaults()))};
       default:
         return std::nullopt;
@@ -121,20 +141,20 @@ struct FakeMockServer::Device {
     const KeyPath path = SplitPath(text);
     const std::string dataText(AsText(data));
     switch (operation) {
-      case 33:
-      case 34:
+      case ResetToDefaults:
+      case ResetToDefault:
         return MockDocumentResetToDefault(path, document, Defaults());
-      case 35:
+      case SetString:
         return MockDocumentSetString(path, document, dataText);
-      case 36:
+      case SetInt:
         return MockDocumentSetInt(path, document, ByteReader(data).I32Le());
-      case 37:
+      case SetInt64:
         return MockDocumentSetInt64(path, document, ByteReader(data).I64Le());
-      case 38:
+      case ResetMatchingToDefault:
         return MockDocumentResetMatchingToDefault(path, dataText, document, Defaults());
-      case 39:
+      case SetArrayElementValue:
         return SetArrayElement(text, document, dataText);
-      case 40:
+      case Restart:
         return true;
       default:
         return std::nullopt;
@@ -304,17 +324,17 @@ Bytes FakeMockServer::Answer(const Bytes& request) {
 Bytes FakeMockServer::AnswerCommand(Session& session, std::uint32_t command, ByteView payload) {
   const std::uint32_t state = session.state;
   ByteWriter body;
-  if (state == Initialized && command == 3) {
+  if (state == Initialized && command == OpenSession) {
     if (!std::ranges::equal(payload, TokenBytes)) {
       return Reply(state, TokenNotFound, command);
     }
     session.state = SessionOpen;
-  } else if (state == SessionOpen && command == 1) {
+  } else if (state == SessionOpen && command == GetDevices) {
     body.U32Le(devices_.size());
     for (const auto& [id, device] : devices_) {
       body.Append(device->Record());
     }
-  } else if (state == SessionOpen && command == 9) {
+  } else if (state == SessionOpen && command == OpenDevice) {
     const auto found = std::ranges::find_if(
         devices_, [&](const auto& entry) { return std::ranges::equal(entry.second->id, payload); });
     if (found == devices_.end()) {
@@ -322,10 +342,10 @@ Bytes FakeMockServer::AnswerCommand(Session& session, std::uint32_t command, Byt
     }
     session = {DeviceOpen, found->second};
     body.Append(session.device->Record());
-  } else if (state == DeviceOpen && command == 1) {
+  } else if (state == DeviceOpen && command == DeviceRequest) {
     const Bytes frame = AnswerDeviceRequest(*session.device, payload);
     body.U32Le(frame.size()).Append(frame);
-  } else if (state == DeviceOpen && command == 0) {
+  } else if (state == DeviceOpen && command == CloseDevice) {
     session = {SessionOpen};
   } else {
     return Reply(state, InvalidCommand, command);
@@ -340,7 +360,7 @@ Bytes FakeMockServer::AnswerDeviceRequest(Device& device, ByteView frame) try {
   if (scripted_.contains(operation)) {
     return scripted_.at(operation);
   }
-  const bool isQuery = operation < 32;
+  const bool isQuery = operation < ResetToDefaults;
   const std::uint32_t textSize = in.U32Be();
   const std::uint32_t dataSize = isQuery ? 0 : in.U32Be();
   const std::string text(AsText(in.Take(textSize)));

@@ -4,6 +4,7 @@
 
 #include "Utilities/Format.h"
 #include "support/Hex.h"
+#include "support/Peers/Queues.h"
 
 namespace zelmar::test {
 
@@ -44,10 +45,7 @@ Bytes FakeUpdateService::Act(const WireRequest& request) {
 Bytes FakeUpdateService::Report(const WireRequest& request) {
   constexpr std::uint8_t Refusal = 9;
   const std::lock_guard lock(mutex_);
-  const Bytes status = Hex(statuses_.front());
-  if (statuses_.size() > 1) {
-    statuses_.pop_front();
-  }
+  const Bytes status = Hex(NextOrLast(statuses_));
   return status.empty() ? ErrorReply(request, Refusal) : ValueReply(request, status);
 }
 

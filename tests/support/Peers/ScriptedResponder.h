@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/Peers/Queues.h"
 #include "support/Usb/FakeUsbDevice.h"
 
 namespace zelmar::test {
@@ -39,12 +40,7 @@ class ScriptedResponder final : public UsbResponder {
   std::optional<utilities::Bytes> Send(std::uint8_t reportId) override {
     const std::lock_guard lock(mutex_);
     asked_.push_back(reportId);
-    if (answers_.empty()) {
-      return std::nullopt;
-    }
-    utilities::Bytes answer = std::move(answers_.front());
-    answers_.pop_front();
-    return answer;
+    return TakeNext(answers_);
   }
 
  private:

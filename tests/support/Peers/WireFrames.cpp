@@ -32,18 +32,6 @@ std::uint16_t ModbusCrc(ByteView bytes) {
   return static_cast<std::uint16_t>(crc);
 }
 
-std::size_t ReadLeb128(ByteReader& in) {
-  std::size_t value = 0;
-  for (int shift = 0; shift < 28; shift += 7) {
-    const std::size_t byte = in.U8();
-    value |= (byte & 0x7F) << shift;
-    if (byte < 0x80) {
-      break;
-    }
-  }
-  return value;
-}
-
 std::optional<WireRequest> DecodeConfiguration(ByteView frame) {
   ByteReader in(frame);
   WireRequest request{.version = in.U8(), .sequence = in.U8(), .source = in.U8(), .destination = in.U8()};
@@ -113,6 +101,26 @@ Bytes TaggedFrame(const WireRequest& request, std::uint16_t flags, const Bytes& 
 
 }  // namespace
 
+std::size_t ReadLeb128(ByteReader& in) {
+  std::size_t value = 0;
+  for (int shift = 0; shift < 28; shift += 7) {
+    const std::size_t byte = in.U8();
+    value |= (byte & 0x7F) << shift;
+    if (byte < 0x80) {
+      break;
+    }
+  }
+  return value;
+}
+
+Bytes Leb128(std::size_t value) {
+  ByteWriter out;
+  for (; value >= 0x80; value >>= 7) {
+    out.U8(static_cast<std::uint8_t>(value | 0x80));
+  }
+  return out.U8(static_cast<std::uint8_t>(value)).Take();
+}
+
 std::optional<WireRequest> DecodeRequest(ByteView frame) {
   return ByteReader(frame).U8() == UcpSync ? DecodeUcp(frame) : DecodeConfiguration(frame);
 }
@@ -140,11 +148,7 @@ Bytes UcpEvent(std::uint8_t category, std::uint8_t function, const Bytes& value)
 Bytes UcpFrame(std::uint8_t deviceSequence, std::uint8_t sectionFlags, const Bytes& sections) {
   ByteWriter out;
   out.U8(UcpSync).U8(0).U8(1).U8(deviceSequence).U8(sectionFlags);
-  std::size_t length = sections.size();
-  for (; length >= 0x80; length >>= 7) {
-    out.U8(static_cast<std::uint8_t>(length | 0x80));
-  }
-  return out.U8(static_cast<std::uint8_t>(length)).Append(sections).Take();
+  return out.Append(Leb128(sections.size())).Append(sections).Take();
 }
 
 Bytes ConfigurationFrame(std::uint8_t version, std::uint8_t sequence, std::uint8_t source, std::uint8_t destination,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "Utilities/ByteReader.h"
 #include "Utilities/Bytes.h"
 
 // A device's side of the configuration and UCP frames, for fakes on any transport. It shares no code with the packets.
@@ -23,6 +24,10 @@ struct WireRequest {
   utilities::Bytes route{};  // UCP only: the routing header with its token.
   bool wantsReply = true;    // UCP only.
 };
+
+// The form of a length in a UCP frame.
+std::size_t ReadLeb128(utilities::ByteReader& in);
+utilities::Bytes Leb128(std::size_t value);
 
 // Takes a frame without its report id; padding may follow. Nothing for any other kind of frame, or a wrong CRC.
 std::optional<WireRequest> DecodeRequest(utilities::ByteView frame);

@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include "Utilities/ByteWriter.h"
+#include "support/Padded.h"
 #include "support/Peers/ScriptedResponder.h"
 #include "support/Services/OutputCapture.h"
 #include "support/Services/ShortenedClock.h"
@@ -11,11 +11,10 @@
 namespace zelmar::network::transport {
 namespace {
 
+using test::Padded;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using utilities::Bytes;
-
-Bytes Report(const Bytes& start) { return utilities::ByteWriter().Append(start).PadTo(64).Take(); }
 
 std::vector<int> PagesOf(const platform::Guid& containerId) {
   std::vector<int> pages;
@@ -63,19 +62,19 @@ TEST(HidChannelTest, MovesWholeReportsOfTheKindThatItsPageUses) {
 
     EXPECT_TRUE(channel->Write(Bytes{0x6A, 1}));
     EXPECT_TRUE(channel->Write(Bytes(70, 7)));
-    EXPECT_THAT(device->Received(), ElementsAre(Report({0x6A, 1}), Bytes(64, 7)));
+    EXPECT_THAT(device->Received(), ElementsAre(Padded({0x6A, 1}), Bytes(64, 7)));
 
     device->Queue({5, 6, 7});
-    EXPECT_EQ(channel->Read(0x6A), Report({5, 6, 7}));
+    EXPECT_EQ(channel->Read(0x6A), Padded({5, 6, 7}));
 
     const test::PauseRecorder waits;
-    EXPECT_EQ(channel->Read(0x6A), Report({0x6A}));
+    EXPECT_EQ(channel->Read(0x6A), Padded({0x6A}));
     EXPECT_EQ(waits.Timeouts(), std::vector<platform::Duration>(interrupt ? 1 : 0, std::chrono::milliseconds(300)));
 
     usb.Unplug(id);
     device->Queue({5});
     EXPECT_FALSE(channel->Write(Bytes{0x6A}));
-    EXPECT_EQ(channel->Read(0x68), Report({0x68}));
+    EXPECT_EQ(channel->Read(0x68), Padded({0x68}));
   }
 }
 

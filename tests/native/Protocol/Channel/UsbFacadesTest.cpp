@@ -9,8 +9,8 @@
 #include "Protocol/Packet/FirmwareLoadPacket.h"
 #include "Protocol/Packet/FirmwareVersionPacket.h"
 #include "Protocol/Packet/UniConnectPacket.h"
-#include "Utilities/ByteWriter.h"
 #include "support/Hex.h"
+#include "support/Padded.h"
 #include "support/Peers/FakeAudioBar.h"
 #include "support/Peers/ScriptedResponder.h"
 #include "support/Services/OutputCapture.h"
@@ -22,12 +22,9 @@ namespace {
 using network::transport::GetBulkChannelList;
 using network::transport::GetHidChannelList;
 using test::Hex;
+using test::Padded;
 using testing::ElementsAre;
 using utilities::Bytes;
-
-Bytes Padded(const Bytes& start, std::size_t size = 64) {
-  return utilities::ByteWriter().Append(start).PadTo(size).Take();
-}
 
 PacketPtr WithFrame(Bytes frame) { return std::make_shared<firmware_load::CommandPacket>(std::move(frame)); }
 

@@ -257,7 +257,7 @@ TEST_F(MockServerTest, RequestsToSeveralDevicesNeverInterleaveWithEachOtherOrWit
                         server.Document(id).at("serialNumber").get<std::string>());
   }
   for (int scan = 0; scan < 20; ++scan) {
-    EXPECT_EQ(monitor.RefreshConnections().size(), 2u);
+    EXPECT_EQ(monitor.RefreshConnections().size(), 2U);
   }
 }
 

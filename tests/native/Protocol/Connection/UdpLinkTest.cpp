@@ -162,7 +162,7 @@ TEST_F(UdpLinkTest, ReceivesTheHubsEventsAndNobodyElses) {
   EXPECT_FALSE(Find()->OpenPushEventChannel(FakeVexaHub::Port)) << "The port is taken.";
   EXPECT_EQ(facade->FindChannel("push-event50024"), events);
   EXPECT_EQ(facade->GetConnection()->GetCachedChannels().at(1)->GetName(), L"50024");
-  EXPECT_EQ(facade->GetConnection()->GetChannelCount(), 1u);
+  EXPECT_EQ(facade->GetConnection()->GetChannelCount(), 1U);
   EXPECT_FALSE(events->Write(Get(2, 4, 1)));
 
   ASSERT_TRUE(test::Eventually([&] { return hub.Greetings() == 1; }));

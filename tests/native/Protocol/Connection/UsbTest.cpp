@@ -6,8 +6,8 @@
 
 #include "Protocol/Packet/ConfigurationPacket.h"
 #include "Protocol/Packet/UniConnectPacket.h"
-#include "Utilities/ByteWriter.h"
 #include "support/Hex.h"
+#include "support/Padded.h"
 #include "support/Peers/FakeAudioBar.h"
 #include "support/Peers/FakeCamera.h"
 #include "support/Usb/FakeUsbTree.h"
@@ -119,7 +119,7 @@ TEST_F(UsbTest, CarriesARequestToAnAudioBarUntilItFallsSilentOrLeaves) {
 
     ASSERT_TRUE(channel->Write(request));
     EXPECT_EQ(request->ParseReply(channel->Read()).value, (Bytes{7, 8}));
-    EXPECT_THAT(bar->Reports(), ElementsAre(utilities::ByteWriter().Append(report).PadTo(64).Take()));
+    EXPECT_THAT(bar->Reports(), ElementsAre(test::Padded(report)));
 
     bar->SetSilent(true);
     EXPECT_TRUE(channel->Write(request));

@@ -3,18 +3,18 @@
 #include "Protocol/Packet/FirmwareLoadPacket.h"
 #include "Protocol/Packet/FirmwareVersionPacket.h"
 #include "Utilities/ByteWriter.h"
+#include "support/Padded.h"
 
 namespace zelmar::protocol {
 namespace {
 
 using firmware_load::CommandPacket;
 using firmware_load::ReplyPacket;
+using test::Padded;
 using utilities::Bytes;
 using utilities::ByteWriter;
 
 CommandPacket Command(std::uint16_t code) { return CommandPacket(ByteWriter().U8(1).U16Be(code).Zeros(3).Take()); }
-
-Bytes Report(const Bytes& start) { return ByteWriter().Append(start).PadTo(64).Take(); }
 
 TEST(FirmwareLoadPacket, PollsUntilTheDeviceReportsTheStateAskedFor) {
   struct Case {
@@ -27,7 +27,7 @@ TEST(FirmwareLoadPacket, PollsUntilTheDeviceReportsTheStateAskedFor) {
                         {0x0500, 1, 0},    {0x0500, 3, 100}, {0x0300, 0, 100}, {0x0300, 9, 0}};
   for (const auto& [code, status, waitMs] : cases) {
     SCOPED_TRACE(testing::Message() << code << " answered " << int{status});
-    const ReplyResult result = Command(code).ParseReply(std::make_shared<ReplyPacket>(Report({status})));
+    const ReplyResult result = Command(code).ParseReply(std::make_shared<ReplyPacket>(Padded({status})));
     EXPECT_EQ(result.ok, status != 0);
     EXPECT_NE(result.failed, result.ok);
     EXPECT_EQ(result.retry, waitMs != 0);
@@ -36,7 +36,7 @@ TEST(FirmwareLoadPacket, PollsUntilTheDeviceReportsTheStateAskedFor) {
 }
 
 TEST(FirmwareLoadPacket, DoesNotTakeAFailedReadForAnAnswer) {
-  const ReplyResult dead = Command(0x0300).ParseReply(std::make_shared<ReplyPacket>(Report({0x68})));
+  const ReplyResult dead = Command(0x0300).ParseReply(std::make_shared<ReplyPacket>(Padded({0x68})));
   EXPECT_TRUE(dead.failed && !dead.ok && dead.retry);
   EXPECT_EQ(dead.waitMs, 100U);
   EXPECT_EQ(dead.message, "probably a channel failure");
@@ -44,7 +44,7 @@ TEST(FirmwareLoadPacket, DoesNotTakeAFailedReadForAnAnswer) {
   const ReplyResult missing = Command(0x0300).ParseReply(nullptr);
   EXPECT_TRUE(missing.failed && missing.retry);
 
-  EXPECT_TRUE(Command(0x0300).ParseReply(std::make_shared<ReplyPacket>(Report({0x68, 1}))).ok);
+  EXPECT_TRUE(Command(0x0300).ParseReply(std::make_shared<ReplyPacket>(Padded({0x68, 1}))).ok);
   EXPECT_TRUE(Command(0x0300).ParseReply(std::make_shared<ReplyPacket>(Bytes{0x68})).ok);
 }
 
@@ -60,11 +60,11 @@ TEST(FirmwareLoadPacket, RefusesEmptyAndForeignRepliesForGood) {
 
 TEST(FirmwareVersionPacket, HandsOverTheBytesUnlessTheReadFailed) {
   const firmware_version::Packet request;
-  const ReplyResult read = request.ParseReply(std::make_shared<firmware_version::Packet>(Report({0x67, 2})));
+  const ReplyResult read = request.ParseReply(std::make_shared<firmware_version::Packet>(Padded({0x67, 2})));
   EXPECT_TRUE(read.ok);
-  EXPECT_EQ(read.value, Report({0x67, 2}));
+  EXPECT_EQ(read.value, Padded({0x67, 2}));
 
-  const auto dead = std::make_shared<firmware_version::Packet>(Report({0x67}));
+  const auto dead = std::make_shared<firmware_version::Packet>(Padded({0x67}));
   EXPECT_TRUE(dead->bytes.empty());
   EXPECT_TRUE(request.ParseReply(dead).failed);
   EXPECT_TRUE(request.ParseReply(nullptr).failed);

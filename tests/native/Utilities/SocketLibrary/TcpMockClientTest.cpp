@@ -86,14 +86,14 @@ TEST_F(TcpMockClientTest, CollectsRepliesThatComeInPieces) {
   server.Misbehave({Fault::Pieces, Fault::Pieces, Fault::Pieces});
   OpenSession();
   ASSERT_EQ(GetDevices(), Code::Success);
-  ASSERT_EQ(records.size(), 1u);
+  ASSERT_EQ(records.size(), 1U);
   EXPECT_EQ(records[0].id, device);
 
   for (int count = 1; count < 20; ++count) {
     server.AddDocument({{"type", "qorb" + std::to_string(count)}});
   }
   ASSERT_EQ(GetDevices(), Code::Success);
-  ASSERT_EQ(records.size(), 20u);
+  ASSERT_EQ(records.size(), 20U);
   EXPECT_EQ(records[19].typeName, "qorb19");
 }
 
@@ -178,7 +178,7 @@ TEST_F(TcpMockClientTest, TheRestOfSomeGarbageDoesNotAnswerTheNextRequest) {
   server.Misbehave({Fault::Garbage});
   EXPECT_EQ(GetDevices(), Code::InvalidSignature);
   EXPECT_EQ(GetDevices(), Code::Success);
-  EXPECT_EQ(records.size(), 1u);
+  EXPECT_EQ(records.size(), 1U);
 }
 
 TEST_F(TcpMockClientTest, CarriesItsSessionOverAHangUp) {

@@ -36,7 +36,7 @@ TEST_F(UDPSocketTest, TheProbeTriesThreeTimesAndSaysWhatWasWrong) {
   const test::PauseRecorder recorder;
 
   EXPECT_FALSE(client.ProbeUcpAck());
-  EXPECT_EQ(recorder.Count(150ms), 6u);
+  EXPECT_EQ(recorder.Count(150ms), 6U);
   EXPECT_EQ(log.str(),
             "UCP ACK probe rejected reply: shorter than 5 bytes.\n"
             "UCP ACK probe rejected reply: unexpected report ID.\n"
@@ -85,7 +85,7 @@ TEST_F(UDPSocketTest, AClosedSocketWaitsOutAReadAndIsMadeAnewByASend) {
   client.Stop();
   const test::PauseRecorder recorder;
   EXPECT_EQ(client.Receive(1s), std::nullopt);
-  EXPECT_EQ(recorder.Count(1s), 1u);
+  EXPECT_EQ(recorder.Count(1s), 1U);
   EXPECT_FALSE(client.ProbeUcpAck());
 
   EXPECT_TRUE(client.Request(Hex("cc0001001000")));
