@@ -155,13 +155,8 @@ std::optional<Version> ParseVersion(std::string_view text) {
 }
 
 std::optional<BuildType> ParseBuildType(std::string_view text) {
-  if (text == "release") {
-    return BuildType::Release;
-  }
-  if (text == "development") {
-    return BuildType::Development;
-  }
-  return text == "manufacturing" ? std::optional(BuildType::Manufacturing) : std::nullopt;
+  const BuildType buildType = device::firmware::BuildTypeNamed(text);
+  return buildType != BuildType::Unknown ? std::optional(buildType) : std::nullopt;
 }
 
 }  // namespace

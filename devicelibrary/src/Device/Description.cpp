@@ -71,20 +71,6 @@ std::string DeviceTypeName(ProductType product, const std::vector<HardwareCompon
   return "Unrecognized device";
 }
 
-std::string BuildTypeName(firmware::BuildType buildType) {
-  switch (buildType) {
-    case firmware::BuildType::Release:
-      return "release";
-    case firmware::BuildType::Development:
-      return "development";
-    case firmware::BuildType::Manufacturing:
-      return "manufacturing";
-    case firmware::BuildType::Unknown:
-      break;
-  }
-  return "unknown";
-}
-
 std::string DescribeGenericCamera(const ConnectionSet& connections) {
   if (const auto usb = connections.FindPhysical<UsbConnection>(ConnectionType::Usb)) {
     return ToJson({usb->GetProduct().vid, usb->GetProduct().pid, FindUvcFriendlyName(*usb)});

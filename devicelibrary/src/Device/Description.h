@@ -14,8 +14,6 @@ namespace zelmar::device {
 // Two products of one type differ in the number of their bars.
 std::string DeviceTypeName(ProductType product, const std::vector<HardwareComponent>& components);
 
-std::string BuildTypeName(firmware::BuildType buildType);
-
 // See Device::GetGenericCameraInfo.
 std::string DescribeGenericCamera(const ConnectionSet& connections);
 

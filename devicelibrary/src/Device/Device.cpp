@@ -56,7 +56,7 @@ Device::~Device() { Shutdown(); }
 
 std::string Device::GetDeviceType() const { return device::DeviceTypeName(GetProductType(), GetHardwareComponents()); }
 
-std::string Device::GetFirmwareBuildTypeName() const { return device::BuildTypeName(state_.GetFirmware()->buildType); }
+std::string Device::GetFirmwareBuildTypeName() const { return std::string(NameOf(state_.GetFirmware()->buildType)); }
 
 std::vector<device::HardwareComponent> Device::GetHardwareComponents() const {
   return inventory_->GetHardwareComponents();

@@ -2,13 +2,40 @@
 
 #include <compare>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "Device/ProductType.h"
 
 namespace zelmar::device::firmware {
 
 enum class BuildType : std::uint32_t { Release = 0, Development = 1, Manufacturing = 2, Unknown = 3 };
+
+// The name by which applications and device files know a build type.
+constexpr std::string_view NameOf(BuildType buildType) {
+  switch (buildType) {
+    case BuildType::Release:
+      return "release";
+    case BuildType::Development:
+      return "development";
+    case BuildType::Manufacturing:
+      return "manufacturing";
+    case BuildType::Unknown:
+      break;
+  }
+  return "unknown";
+}
+
+// Unknown for any other text.
+constexpr BuildType BuildTypeNamed(std::string_view name) {
+  for (const BuildType buildType : {BuildType::Release, BuildType::Development, BuildType::Manufacturing}) {
+    if (NameOf(buildType) == name) {
+      return buildType;
+    }
+  }
+  return BuildType::Unknown;
+}
 
 // What a development build may add to its major version.
 inline constexpr std::uint32_t DevelopmentMajorOffset = 100;

@@ -4,10 +4,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "Device/Firmware/Firmware.h"
 #include "Device/ProductType.h"
 
-// What the "type" and "buildType" texts of a simulated device stand for. Anything else is Unknown.
+// What the "type" text of a simulated device stands for. Anything else is Unknown.
 namespace zelmar::protocol::channel {
 
 // Unknown also for the VEXA products, which the text alone does not tell apart.
@@ -15,7 +14,5 @@ device::ProductType ProductNamed(std::string_view type);
 
 // Tells the VEXA products apart by the document's component counts.
 device::ProductType ProductOfDocument(const nlohmann::json& document);
-
-device::firmware::BuildType BuildTypeNamed(std::string_view buildType);
 
 }  // namespace zelmar::protocol::channel

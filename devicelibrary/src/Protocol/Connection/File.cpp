@@ -42,7 +42,7 @@ device::ProductType File::GetProductType() const {
 }
 
 BuildType File::GetFirmwareBuildType() const {
-  return channel::BuildTypeNamed(
+  return device::firmware::BuildTypeNamed(
       channel::MockDocumentGetString({"buildType"}, ReadDocument(FirstTransport<FileChannel>())));
 }
 

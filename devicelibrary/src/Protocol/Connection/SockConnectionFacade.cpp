@@ -35,7 +35,7 @@ ProductType SockConnectionFacade::GetProductType() const {
 }
 
 device::firmware::BuildType SockConnectionFacade::GetFirmwareBuildType() const {
-  return channel::BuildTypeNamed(record_.buildTypeName);
+  return device::firmware::BuildTypeNamed(record_.buildTypeName);
 }
 
 }  // namespace zelmar::protocol::connection

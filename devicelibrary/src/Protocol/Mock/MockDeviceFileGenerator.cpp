@@ -35,19 +35,6 @@ std::string Quoted(const fs::path& path) {
   return text.str();
 }
 
-std::optional<std::string> BuildTypeText(BuildType buildType) {
-  switch (buildType) {
-    case BuildType::Release:
-      return "release";
-    case BuildType::Development:
-      return "development";
-    case BuildType::Manufacturing:
-      return "manufacturing";
-    default:
-      return std::nullopt;
-  }
-}
-
 VexaCounts CountsInFileName(const std::string& fileName) {
   if (const std::optional<VexaCounts> lone = VexaCounts::OfLoneComponent(fileName)) {
     return *lone;
@@ -112,13 +99,12 @@ std::optional<json> Describe(ProductType productType, const Version& version, Bu
   if (productType == ProductType::GenericUvc) {
     return std::make_optional(DescribeGenericCamera(path, productId));
   }
-  const std::optional<std::string> build = BuildTypeText(buildType);
-  if (!build) {
+  if (buildType >= BuildType::Unknown) {
     PrintLine("failed to create mock device: unrecognized firmware build type");
     return std::nullopt;
   }
   json document = DescribeOwnProduct(productType, path);
-  document["buildType"] = *build;
+  document["buildType"] = NameOf(buildType);
   document["state"]["firmwareVersion"] = ToString(version);
   return std::make_optional(std::move(document));
 }

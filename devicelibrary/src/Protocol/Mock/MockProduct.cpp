@@ -1,6 +1,5 @@
 #include "Protocol/Mock/MockProduct.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -13,7 +12,6 @@ namespace zelmar::protocol::channel {
 namespace {
 
 using device::ProductType;
-using device::firmware::BuildType;
 
 constexpr std::pair<std::string_view, ProductType> Products[] = {
     {"qorb5", ProductType::Qorb5},
@@ -24,18 +22,6 @@ constexpr std::pair<std::string_view, ProductType> Products[] = {
     {"visk8", ProductType::Visk8},
     {"generic-uvc", ProductType::GenericUvc},
 };
-
-constexpr std::pair<std::string_view, BuildType> BuildTypes[] = {
-    {"release", BuildType::Release},
-    {"development", BuildType::Development},
-    {"manufacturing", BuildType::Manufacturing},
-};
-
-template <typename Value, std::size_t Size>
-Value Named(const std::pair<std::string_view, Value> (&table)[Size], std::string_view name) {
-  const auto entry = std::ranges::find(table, name, &std::pair<std::string_view, Value>::first);
-  return entry == std::end(table) ? Value::Unknown : entry->second;
-}
 
 ProductType ProductOf(const VexaCounts& counts) {
   if (counts.hubs != 0) {
@@ -49,7 +35,14 @@ ProductType ProductOf(const VexaCounts& counts) {
 
 }  // namespace
 
-ProductType ProductNamed(std::string_view type) { return Named(Products, type); }
+ProductType ProductNamed(std::string_view type) {
+  for (const auto& [name, product] : Products) {
+    if (name == type) {
+      return product;
+    }
+  }
+  return ProductType::Unknown;
+}
 
 ProductType ProductOfDocument(const nlohmann::json& document) {
   const std::string type = MockDocumentGetString({"type"}, document);
@@ -65,7 +58,5 @@ ProductType ProductOfDocument(const nlohmann::json& document) {
     return ProductType::Unknown;
   }
 }
-
-BuildType BuildTypeNamed(std::string_view buildType) { return Named(BuildTypes, buildType); }
 
 }  // namespace zelmar::protocol::channel

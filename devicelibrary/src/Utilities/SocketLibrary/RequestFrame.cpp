@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::uint8_t OperationMask = 0x7F;
 
-// Operations come in classes, each of which ends at a number that is no operation itself.
+// Operations come in ranges. Queries return data, and changes only a result. The ends themselves are no operations.
 constexpr int EndOfQueries = 32;
 constexpr int EndOfChanges = 64;
 constexpr int EndOfFurtherQueries = 80;

@@ -2,11 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Device/Firmware/Firmware.h"
 #include "Embedded/MockDefaults.h"
 
 namespace zelmar::protocol::channel {
 namespace {
 
+using device::firmware::BuildType;
 using nlohmann::json;
 
 constexpr int EqSegmentCount = 8;
@@ -21,6 +23,10 @@ std::string Repeat(const std::string& item, int count, const std::string& separa
     text += separator + item;
   }
   return text;
+}
+
+BuildType BuildTypeOf(const json& document) {
+  return device::firmware::BuildTypeNamed(document.value("buildType", ""));
 }
 
 json EmptyZone() {
@@ -38,11 +44,11 @@ std::string_view DefaultDataText(const std::string& name) { return embedded::Moc
 json LoadDefaultData(const std::string& name) { return json::parse(DefaultDataText(name)); }
 
 bool IsOperationalBuild(const json& document) {
-  const std::string buildType = document.value("buildType", "");
-  return buildType == "release" || buildType == "development";
+  const BuildType buildType = BuildTypeOf(document);
+  return buildType == BuildType::Release || buildType == BuildType::Development;
 }
 
-bool IsManufacturingBuild(const json& document) { return document.value("buildType", "") == "manufacturing"; }
+bool IsManufacturingBuild(const json& document) { return BuildTypeOf(document) == BuildType::Manufacturing; }
 
 json& StateOf(json& document) { return document.emplace("state", json::object()).first.value(); }
 
