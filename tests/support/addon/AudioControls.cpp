@@ -6,6 +6,7 @@
 #include "support/Peers/FakeAudioBar.h"
 #include "support/Services/FakeSoundSystem.h"
 #include "support/addon/Control.h"
+#include "support/addon/ControlValues.h"
 #include "support/addon/UsbControls.h"
 
 namespace zelmar::test {
@@ -21,16 +22,13 @@ Napi::Value Playbacks(const Napi::CallbackInfo& info) {
   const Napi::Env env = info.Env();
   return addon::MakeArray(env, Sound().Playbacks(), [env](const PlaybackRecord& record) {
     const Napi::Object playback = Napi::Object::New(env);
-    playback.Set("samples", Napi::Buffer<std::uint8_t>::Copy(env, record.samples.data(), record.samples.size()));
+    playback.Set("samples", MakeBuffer(env, record.samples));
     playback.Set("open", record.open);
     return playback;
   });
 }
 
-Napi::Value TestClip(const Napi::CallbackInfo& info) {
-  const utilities::ByteView clip = device::audio::TestClip();
-  return Napi::Buffer<std::uint8_t>::Copy(info.Env(), clip.data(), clip.size());
-}
+Napi::Value TestClip(const Napi::CallbackInfo& info) { return MakeBuffer(info.Env(), device::audio::TestClip()); }
 
 // plugBarWithoutEndpoint(): a QORB5 on USB, of which the sound system knows nothing.
 Napi::Value PlugBarWithoutEndpoint(const Napi::CallbackInfo& info) {

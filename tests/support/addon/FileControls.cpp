@@ -5,6 +5,7 @@
 #include "support/Peers/FakeAudioBar.h"
 #include "support/Peers/FakeFileStore.h"
 #include "support/addon/Control.h"
+#include "support/addon/ControlValues.h"
 #include "support/addon/UsbControls.h"
 
 namespace zelmar::test {
@@ -27,7 +28,7 @@ const Control PlugBarWithFiles{
 
 // refuseFileOpens(status, count): how such a bar answers the next requests to open a file.
 const Control RefuseFileOpens{"refuseFileOpens", [](const Napi::CallbackInfo& info) {
-                                refusalStatus = static_cast<std::uint8_t>(info[0].ToNumber().Uint32Value());
+                                refusalStatus = ReadByte(info[0]);
                                 refusalsLeft = info[1].ToNumber().Int32Value();
                               }};
 

@@ -6,6 +6,7 @@
 #include "support/Peers/FakeAudioBar.h"
 #include "support/Peers/FakeFlash.h"
 #include "support/addon/Control.h"
+#include "support/addon/ControlValues.h"
 #include "support/addon/UsbControls.h"
 
 namespace zelmar::test {
@@ -18,7 +19,7 @@ const Control HoldFlash{"holdFlash", [](const Napi::CallbackInfo& info) { held =
 
 // plugBarWithFlash(productId, endlessCopy): a bar that takes any image, and stays where it is when it is told to reset.
 const Control PlugBarWithFlash{"plugBarWithFlash", [](const Napi::CallbackInfo& info) {
-                                 const auto productId = static_cast<std::uint16_t>(info[0].ToNumber().Uint32Value());
+                                 const std::uint16_t productId = ReadUsbId(info[0]);
                                  const auto bar = std::make_shared<FakeAudioBar>(AudioBarModel{.productId = productId});
                                  const auto flash = std::make_shared<FakeFlash>();
                                  flash->OnCommand([](FakeFlash::Opcode) { return Eventually([] { return !held; }); });

@@ -12,13 +12,13 @@
 #include "support/Peers/FakeVexaHub.h"
 #include "support/Services/TestLinkSettings.h"
 #include "support/addon/Control.h"
+#include "support/addon/ControlValues.h"
 
 namespace zelmar::test {
 namespace {
 
 using addon::ReadInt32;
 using addon::ReadString;
-using utilities::Bytes;
 using Call = const Napi::CallbackInfo&;
 
 // A running fake, and the JavaScript object that drives it. After the object's `stop`, its methods throw.
@@ -43,17 +43,6 @@ class Peer {
   const std::shared_ptr<std::optional<Fake>> fake_ = std::make_shared<std::optional<Fake>>(std::in_place);
   const Napi::Object object_;
 };
-
-std::uint8_t ReadByte(Napi::Value value) { return static_cast<std::uint8_t>(ReadInt32(value)); }
-
-Bytes ReadBuffer(Napi::Value value) {
-  const auto buffer = value.As<Napi::Buffer<std::uint8_t>>();
-  return {buffer.Data(), buffer.Data() + buffer.Length()};
-}
-
-Napi::Value MakeBuffer(Napi::Env env, const Bytes& bytes) {
-  return Napi::Buffer<std::uint8_t>::Copy(env, bytes.data(), bytes.size());
-}
 
 // misbehave(trigger, ...faults)
 void Misbehave(FakeMockServer& server, Call info) {

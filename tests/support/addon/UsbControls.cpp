@@ -11,6 +11,7 @@
 #include "support/Peers/FakeCamera.h"
 #include "support/Usb/FakeUsbTree.h"
 #include "support/addon/Control.h"
+#include "support/addon/ControlValues.h"
 
 namespace zelmar::test {
 namespace {
@@ -23,9 +24,9 @@ FakeUsbTree& Tree() {
 // plugCamera({vid, pid, serial})
 Napi::Value PlugCamera(const Napi::CallbackInfo& info) {
   const auto given = info[0].As<Napi::Object>();
-  const auto id = [&](const char* key) { return static_cast<std::uint16_t>(given.Get(key).ToNumber().Uint32Value()); };
-  const FakeCameraOptions options{
-      .vendorId = id("vid"), .productId = id("pid"), .serial = given.Get("serial").ToString()};
+  const FakeCameraOptions options{.vendorId = ReadUsbId(given.Get("vid")),
+                                  .productId = ReadUsbId(given.Get("pid")),
+                                  .serial = given.Get("serial").ToString()};
   return PlugUsbDevice(info.Env(), std::make_shared<FakeCamera>(options)->UsbDevice());
 }
 
@@ -45,8 +46,7 @@ std::shared_ptr<FakeAudioBar>& Bar(const Napi::Value& id) {
 Napi::Value PlugBar(const Napi::CallbackInfo& info) {
   const auto given = info[0].As<Napi::Object>();
   const auto bar = std::make_shared<FakeAudioBar>(
-      AudioBarModel{.productId = static_cast<std::uint16_t>(given.Get("pid").ToNumber().Uint32Value()),
-                    .ucp = given.Get("ucp").ToBoolean()});
+      AudioBarModel{.productId = ReadUsbId(given.Get("pid")), .ucp = given.Get("ucp").ToBoolean()});
   const Napi::Value id = PlugUsbDevice(info.Env(), bar->UsbDevice());
   Bar(id) = bar;
   return id;
@@ -54,11 +54,8 @@ Napi::Value PlugBar(const Napi::CallbackInfo& info) {
 
 // barReports(id): a Buffer for every report that the bar has been sent.
 Napi::Value BarReports(const Napi::CallbackInfo& info) {
-  auto reports = Napi::Array::New(info.Env());
-  for (const utilities::Bytes& report : Bar(info[0])->Reports()) {
-    reports.Set(reports.Length(), Napi::Buffer<std::uint8_t>::Copy(info.Env(), report.data(), report.size()));
-  }
-  return reports;
+  return addon::MakeArray(info.Env(), Bar(info[0])->Reports(),
+                          [&info](const utilities::Bytes& report) { return MakeBuffer(info.Env(), report); });
 }
 
 // silenceBar(id, silent)
@@ -66,8 +63,7 @@ void SilenceBar(const Napi::CallbackInfo& info) { Bar(info[0])->SetSilent(info[1
 
 // unplugBarOnRequest(id, category, function): the bar is gone before it has answered.
 void UnplugBarOnRequest(const Napi::CallbackInfo& info) {
-  const auto byte = [&](std::size_t index) { return static_cast<std::uint8_t>(info[index].ToNumber().Uint32Value()); };
-  Bar(info[0])->OnRequest(byte(1), byte(2), [container = ContainerId(info[0])](const WireRequest&) {
+  Bar(info[0])->OnRequest(ReadByte(info[1]), ReadByte(info[2]), [container = ContainerId(info[0])](const WireRequest&) {
     Tree().Unplug(container);
     return std::nullopt;
   });
