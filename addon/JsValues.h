@@ -2,9 +2,11 @@
 
 #include <napi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace zelmar::addon {
@@ -24,6 +26,22 @@ inline Napi::Error MakeSettingError(const Napi::CallbackInfo& info, const std::s
 // Both throw the engine's own error for a value of another type.
 inline std::int32_t ReadInt32(Napi::Value value) { return value.As<Napi::Number>().Int32Value(); }
 inline std::string ReadString(Napi::Value value) { return value.As<Napi::String>().Utf8Value(); }
+
+// Whether the value is an object with all of these properties.
+inline bool HasAll(Napi::Value value, std::initializer_list<const char*> keys) {
+  return value.IsObject() &&
+         std::ranges::all_of(keys, [value](const char* key) { return value.As<Napi::Object>().Has(key); });
+}
+
+// Converts a property of any type to a text.
+inline std::string ReadTextProperty(Napi::Value object, const char* key) {
+  return object.As<Napi::Object>().Get(key).ToString();
+}
+
+// Throws as ReadInt32 does.
+inline std::uint32_t ReadIdProperty(Napi::Value object, const char* key) {
+  return static_cast<std::uint32_t>(ReadInt32(object.As<Napi::Object>().Get(key)));
+}
 
 // What JSON.parse returns or throws.
 inline Napi::Value ParseJson(Napi::Env env, const std::string& text) {

@@ -123,6 +123,16 @@ Napi::Promise QueueWork(Napi::Env env, const DeviceHandle& handle, std::function
       std::move(settle));
 }
 
+Napi::Promise ResolveWithNull(Napi::Env env, platform::Duration pause) {
+  return QueueWork(
+      env,
+      [pause] {
+        platform::Sleep(pause);
+        return MakeResponse("Success");
+      },
+      [](Napi::Env settling, const Response&) { return Resolve(settling.Null()); });
+}
+
 Napi::Promise QueueWorkOnAnswer(Napi::Env env, const Request& request, std::function<void(const Response&)> finish,
                                 Settle settle) {
   const Napi::Promise::Deferred deferred(env);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Device/Command/Response.h"
+#include "Platform/Clock.h"
 #include "addon/DeviceHandle.h"
 
 // Every method that returns a promise is an operation, which runs on the worker pool and yields a response, and a
@@ -33,6 +34,9 @@ Napi::Promise QueueWork(Napi::Env env, std::function<device::command::ResponsePt
 // The same for an operation on a device. With a closed handle the response is "ErrorNoActiveConnection".
 Napi::Promise QueueWork(Napi::Env env, const DeviceHandle& handle,
                         std::function<device::command::ResponsePtr(Device&)> operation, Settle settle);
+
+// For work that has been done already: resolves with null, after the pause.
+Napi::Promise ResolveWithNull(Napi::Env env, platform::Duration pause = {});
 
 // Something that answers through its callback, on any thread. The first response counts. A request that throws before
 // it has answered, or drops the callback uncalled, yields "ErrorUnknown".

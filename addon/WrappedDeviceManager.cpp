@@ -10,6 +10,7 @@
 #include "Utilities/Text.h"
 #include "addon/DeviceObjects.h"
 #include "addon/JsValues.h"
+#include "addon/Methods/MockFileMethods.h"
 #include "addon/Methods/SourceMethods.h"
 
 namespace zelmar::addon {

@@ -1,26 +1,17 @@
 #include "addon/Methods/SourceMethods.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <fstream>
-#include <initializer_list>
-#include <iterator>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/Clock.h"
 #include "Utilities/Console.h"
 #include "Utilities/Json.h"
 #include "Utilities/PathText.h"
-#include "Utilities/Substrings.h"
 #include "Utilities/Text.h"
 #include "addon/JsValues.h"
 #include "addon/PromiseWorker.h"
@@ -28,62 +19,13 @@
 namespace zelmar::addon::methods {
 namespace {
 
-using device::ProductType;
-using device::firmware::BuildType;
-using device::firmware::Version;
 using network::physical::UvcProductInfo;
-using utilities::Contains;
-
-// Gives the monitor of the file's directory the time to notice it.
-constexpr std::chrono::seconds PauseAfterGenerating{1};
-
-constexpr const char* GenerateUsage =
-    "GenerateMockDeviceFile requires ZelmarMockDeviceArgs: \n"
-    "\t{productType: {'qorb5'|'qorb7'|'visk8'|'qorb7s'|'qorb9'|'generic-uvc'}, \n"
-    "\t\tfirmwareVersion: string ('major.minor.build'), \n"
-    "\t\tfirmwareBuildType: {'development'|'release'|'manufacturing'}, \n"
-    "\t\tpath: string, (full path to the file to be created)\n"
-    "\t\t[productId]: number (optionally force a product id) \n"
-    "\t}";
-
-struct MockProduct {
-  std::string_view name;
-  ProductType type;
-  std::optional<std::uint32_t> productId{};  // Without one of its own, the caller gives it.
-};
-
-constexpr MockProduct MockProducts[] = {
-    {"qorb5", ProductType::Qorb5, 2},         {"qorb7", ProductType::Qorb7, 1},  {"dual-qorb", ProductType::Qorb7, 1},
-    {"qorb9", ProductType::Qorb9, 3},         {"qorb7s", ProductType::Qorb9, 3}, {"visk8", ProductType::Visk8, 0x11},
-    {"generic-uvc", ProductType::GenericUvc},
-};
 
 struct SessionConfig {
   std::string address;
   std::string port;
   std::string session;
 };
-
-Napi::Promise ResolveWithNull(Napi::Env env, platform::Duration pause = {}) {
-  return QueueWork(
-      env,
-      [pause] {
-        platform::Sleep(pause);
-        return device::command::MakeResponse("Success");
-      },
-      [](Napi::Env settling, const device::command::Response&) { return Resolve(settling.Null()); });
-}
-
-bool HasAll(Napi::Value value, std::initializer_list<const char*> keys) {
-  return value.IsObject() &&
-         std::ranges::all_of(keys, [value](const char* key) { return value.As<Napi::Object>().Has(key); });
-}
-
-std::string ReadAsText(Napi::Value object, const char* key) { return object.As<Napi::Object>().Get(key).ToString(); }
-
-std::uint32_t ReadId(Napi::Value object, const char* key) {
-  return static_cast<std::uint32_t>(ReadInt32(object.As<Napi::Object>().Get(key)));
-}
 
 // The products before a wrong one stay changed.
 Napi::Value ChangeManagedProducts(const Napi::CallbackInfo& info, DeviceManager& manager, const std::string& subject,
@@ -98,7 +40,8 @@ Napi::Value ChangeManagedProducts(const Napi::CallbackInfo& info, DeviceManager&
     if (!HasAll(product, {"vid", "pid"})) {
       return TypeErrorResult(info.Env(), usage);
     }
-    (manager.*change)({.vid = ReadId(product, "vid"), .pid = ReadId(product, "pid"), .friendlyName = {}});
+    (manager.*
+     change)({.vid = ReadIdProperty(product, "vid"), .pid = ReadIdProperty(product, "pid"), .friendlyName = {}});
   }
   return info.Env().Null();
 }
@@ -128,35 +71,8 @@ std::optional<SessionConfig> ReadSessionConfig(Napi::Value config) {
   if (!HasAll(config, {"address", "port", "session"})) {
     return std::nullopt;
   }
-  return SessionConfig{ReadAsText(config, "address"), ReadAsText(config, "port"), ReadAsText(config, "session")};
-}
-
-std::optional<MockProduct> FindMockProduct(std::string_view name) {
-  if (const auto* row = std::ranges::find(MockProducts, name, &MockProduct::name); row != std::end(MockProducts)) {
-    return *row;
-  }
-  if (!Contains(name, "halvemere")) {
-    return std::nullopt;
-  }
-  if (Contains(name, "MP")) {
-    return MockProduct{.name = {}, .type = ProductType::VexaPod};
-  }
-  return MockProduct{.name = {}, .type = Contains(name, "SP") ? ProductType::VexaBar : ProductType::VexaHub};
-}
-
-std::optional<Version> ParseVersion(std::string_view text) {
-  const std::vector<std::string> pieces = utilities::Split(text, '.');
-  const auto number = [&pieces](std::size_t index) { return static_cast<std::uint32_t>(std::stoi(pieces.at(index))); };
-  try {
-    return Version{number(0), number(1), number(2)};
-  } catch (const std::logic_error&) {
-    return std::nullopt;
-  }
-}
-
-std::optional<BuildType> ParseBuildType(std::string_view text) {
-  const BuildType buildType = device::firmware::BuildTypeNamed(text);
-  return buildType != BuildType::Unknown ? std::optional(buildType) : std::nullopt;
+  return SessionConfig{ReadTextProperty(config, "address"), ReadTextProperty(config, "port"),
+                       ReadTextProperty(config, "session")};
 }
 
 }  // namespace
@@ -205,32 +121,6 @@ Napi::Value AddMockServerSession(const Napi::CallbackInfo& info, DeviceManager& 
     utilities::PrintLine(std::string("Failed to parse config file. ") + error.what());
   }
   return ResolveWithNull(env);
-}
-
-Napi::Value GenerateMockDeviceFile(const Napi::CallbackInfo& info, DeviceManager* manager) {
-  const Napi::Env env = info.Env();
-  const Napi::Value request = info[0];
-  if (!HasAll(request, {"productType", "firmwareVersion", "firmwareBuildType", "path"})) {
-    return TypeErrorResult(env, GenerateUsage);
-  }
-  const std::optional<MockProduct> product = FindMockProduct(ReadAsText(request, "productType"));
-  const std::optional<Version> version = ParseVersion(ReadAsText(request, "firmwareVersion"));
-  const std::optional<BuildType> buildType = ParseBuildType(ReadAsText(request, "firmwareBuildType"));
-  if (!product || !version || !buildType) {
-    return TypeErrorResult(env, GenerateUsage);
-  }
-  const std::filesystem::path path = utilities::PathFromUtf8(ReadAsText(request, "path"));
-  const std::uint32_t productId = product->productId ? *product->productId : ReadId(request, "pid");
-
-  if (manager != nullptr) {
-    manager->GenerateMockDeviceFile(product->type, *version, *buildType, path, productId);
-  } else if (productId != 0) {
-    protocol::channel::MockDeviceFileGenerator().GenerateMockDeviceFile(product->type, *version, *buildType, path,
-                                                                        productId);
-  } else {
-    return env.Null();
-  }
-  return ResolveWithNull(env, PauseAfterGenerating);
 }
 
 }  // namespace zelmar::addon::methods

@@ -16,7 +16,4 @@ Napi::Value AddMockDirectory(const Napi::CallbackInfo& info, DeviceManager& mana
 Napi::Value RemoveMockDirectory(const Napi::CallbackInfo& info, DeviceManager& manager);
 Napi::Value AddMockServerSession(const Napi::CallbackInfo& info, DeviceManager& manager);
 
-// Needs the manager only to pick a product id, and returns null if it has to do so without one.
-Napi::Value GenerateMockDeviceFile(const Napi::CallbackInfo& info, DeviceManager* manager);
-
 }  // namespace zelmar::addon::methods

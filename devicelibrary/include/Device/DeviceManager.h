@@ -83,6 +83,11 @@ class DeviceManager : private utilities::event::Publisher<std::string> {
                               device::firmware::BuildType buildType, const std::filesystem::path& path,
                               std::uint32_t productId);
 
+  // The same without a manager, and so without its count of the product ids that have been picked.
+  static void GenerateMockDeviceFileAlone(device::ProductType productType, const device::firmware::Version& version,
+                                          device::firmware::BuildType buildType, const std::filesystem::path& path,
+                                          std::uint32_t productId);
+
  private:
   void StartMonitors(const Options& options);
   void ScanAndStart(network::physical::ConnectionMonitor& monitor);

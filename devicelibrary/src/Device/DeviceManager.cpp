@@ -176,6 +176,13 @@ void DeviceManager::GenerateMockDeviceFile(device::ProductType productType, cons
   generator_.GenerateMockDeviceFile(productType, version, buildType, path, productId);
 }
 
+void DeviceManager::GenerateMockDeviceFileAlone(device::ProductType productType,
+                                                const device::firmware::Version& version,
+                                                device::firmware::BuildType buildType,
+                                                const std::filesystem::path& path, std::uint32_t productId) {
+  protocol::channel::MockDeviceFileGenerator().GenerateMockDeviceFile(productType, version, buildType, path, productId);
+}
+
 void DeviceManager::StartMonitors(const Options& options) {
   if (options.usb) {
     ScanAndStart(AddMonitor<WindowsUsbConnectionMonitor>());
