@@ -175,10 +175,9 @@ constexpr Property UbootVersionBar{
 
 // The build type is known since the device started, so nothing is sent.
 ResponsePtr ReportBuildType(Command& command) {
-  constexpr std::array Names{"release", "development", "manufacturing"};
-  const auto type = static_cast<std::size_t>(command.DeviceInfo().buildType);
+  const firmware::BuildType type = command.DeviceInfo().buildType;
   ResponsePtr response = command::MakeResponse("Success");
-  response->SetText(NameOr(Names, type, ""));
+  response->SetText(type != firmware::BuildType::Unknown ? std::string(NameOf(type)) : "");
   return response;
 }
 
