@@ -29,6 +29,9 @@ class Connection {
   // Two scans that see the same device give the same id.
   const std::wstring& GetId() const { return id_; }
 
+  // Differs between two scans if the device is known to have left and returned in between.
+  virtual std::uint32_t GetReturnCount() const { return 0; }
+
   // The channels of the last refresh.
   ChannelList GetCachedChannels() const;
   virtual std::size_t GetChannelCount() const;

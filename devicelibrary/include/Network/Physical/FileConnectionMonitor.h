@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -7,6 +8,7 @@
 
 #include "Network/Physical/ConnectionMonitor.h"
 #include "Network/Physical/UvcProductInfo.h"
+#include "Network/Transport/FileChannel.h"
 
 namespace zelmar::network::physical {
 
@@ -39,9 +41,10 @@ class FileConnectionMonitor final : public ConnectionMonitor {
   // Needs mutex_ held.
   std::filesystem::path DirectoryMeantBy(const std::filesystem::path& path) const;
 
-  mutable std::mutex mutex_;  // Guards both sets. A file's lock may be taken while it is held, never the reverse.
+  mutable std::mutex mutex_;  // Guards what follows. A file's lock may be taken while it is held, never the reverse.
   std::set<std::filesystem::path> directories_;
   std::set<std::filesystem::path> files_;
+  std::uint32_t returnsSeen_ = transport::FileChannel::TotalReturnCount();
 };
 
 }  // namespace zelmar::network::physical

@@ -27,7 +27,7 @@ class FileChannel : public Channel {
   const std::filesystem::path& Path() const { return path_; }
 
   // Keeps other threads off the file across several operations. The lock must not outlive the channel.
-  [[nodiscard]] Lock LockFile() const { return Lock(*mutex_); }
+  [[nodiscard]] Lock LockFile() const;
 
   // Nothing when the file cannot be read.
   std::optional<std::string> ReadAll() const;
@@ -39,11 +39,18 @@ class FileChannel : public Channel {
   bool TakeAway();
   bool PutBack();
 
+  // How often this file has been put back while any channel was on it, and how often any file has. They tell of an
+  // absence that was over before a monitor had looked.
+  std::uint32_t ReturnCount() const;
+  static std::uint32_t TotalReturnCount();
+
  private:
+  struct SharedState;
+
   static constexpr std::uint32_t NominalTransferSize = 64;
 
   const std::filesystem::path path_;
-  const std::shared_ptr<std::recursive_mutex> mutex_;
+  const std::shared_ptr<SharedState> shared_;
 };
 
 std::vector<std::shared_ptr<FileChannel>> GetFileChannelList(const std::filesystem::path& path);

@@ -93,7 +93,7 @@ void ConnectionMonitor::Rescan() {
 void ConnectionMonitor::PublishRemoved(const ConnectionList& scanned) {
   for (const auto& connection : ConnectionList(known_)) {
     const Connection* current = FindById(scanned, connection->GetId());
-    if (current == nullptr) {
+    if (current == nullptr || current->GetReturnCount() != connection->GetReturnCount()) {
       std::erase(known_, connection);
       Publish({.connection = connection, .connected = false});
     } else if (current->GetChannelCount() != connection->GetChannelCount()) {

@@ -5,18 +5,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Network/Transport/FileChannel.h"
 #include "Utilities/PathText.h"
 
 namespace zelmar::network::physical {
 
 FileConnection::FileConnection(std::filesystem::path path)
-    : Connection(ConnectionType::File, utilities::PathToWide(path)), path_(std::move(path)) {
+    : Connection(ConnectionType::File, utilities::PathToWide(path)), file_(std::move(path)) {
   RefreshChannels();
 }
 
 ChannelList FileConnection::GetChannels() {
-  const auto channels = transport::GetFileChannelList(path_);
+  const auto channels = transport::GetFileChannelList(Path());
   return {channels.begin(), channels.end()};
 }
 

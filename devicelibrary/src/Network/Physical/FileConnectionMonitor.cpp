@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Network/Physical/FileConnection.h"
-#include "Network/Transport/FileChannel.h"
 #include "Utilities/Json.h"
 #include "Utilities/Text.h"
 
@@ -141,7 +140,9 @@ ConnectionList FileConnectionMonitor::Scan() {
 
 bool FileConnectionMonitor::UpdateFiles() {
   const std::lock_guard lock(mutex_);
-  bool changed = std::erase_if(files_, IsGone) != 0;
+  const std::uint32_t returns = transport::FileChannel::TotalReturnCount();
+  bool changed = std::exchange(returnsSeen_, returns) != returns;
+  changed |= std::erase_if(files_, IsGone) != 0;
   for (const fs::path& directory : directories_) {
     for (const fs::path& file : FindJsonFiles(directory)) {
       changed |= files_.insert(file).second;

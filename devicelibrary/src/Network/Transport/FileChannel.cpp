@@ -1,5 +1,6 @@
 #include "Network/Transport/FileChannel.h"
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -21,35 +22,14 @@ namespace fs = std::filesystem;
 constexpr int RenameAttempts = 5;
 constexpr std::chrono::milliseconds RenamePause{20};
 
+std::atomic<std::uint32_t> totalReturns = 0;
+
 // The same for every way of spelling one file's path, links included.
 fs::path Resolve(const fs::path& path) {
   std::error_code error;
   fs::path resolved = fs::weakly_canonical(path, error);
   return error ? path.lexically_normal() : resolved;
 }
-
-// One mutex for each file, for as long as any channel is on that file.
-class FileMutexes {
- public:
-  static std::shared_ptr<std::recursive_mutex> For(const fs::path& path) {
-    static platform::Immortal<FileMutexes> instance;
-    return instance->FindOrMake(Resolve(path));
-  }
-
- private:
-  std::shared_ptr<std::recursive_mutex> FindOrMake(const fs::path& path) {
-    const std::lock_guard lock(mutex_);
-    std::erase_if(byPath_, [](const auto& entry) { return entry.second.expired(); });
-    std::shared_ptr<std::recursive_mutex> found = byPath_[path].lock();
-    if (found == nullptr) {
-      byPath_[path] = found = std::make_shared<std::recursive_mutex>();
-    }
-    return found;
-  }
-
-  std::mutex mutex_;  // Guards byPath_.
-  std::map<fs::path, std::weak_ptr<std::recursive_mutex>> byPath_;
-};
 
 // A save goes to the file that a link points at, and leaves the link in place.
 fs::path SaveTarget(const fs::path& path) {
@@ -86,10 +66,35 @@ bool Rename(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
+// There is one for each file, for as long as any channel is on that file.
+struct FileChannel::SharedState {
+  static std::shared_ptr<SharedState> For(const fs::path& path) {
+    struct Register {
+      std::mutex mutex;  // Guards byPath.
+      std::map<fs::path, std::weak_ptr<SharedState>> byPath;
+    };
+    static platform::Immortal<Register> files;
+
+    const fs::path resolved = Resolve(path);
+    const std::lock_guard lock(files->mutex);
+    std::erase_if(files->byPath, [](const auto& entry) { return entry.second.expired(); });
+    std::shared_ptr<SharedState> found = files->byPath[resolved].lock();
+    if (found == nullptr) {
+      files->byPath[resolved] = found = std::make_shared<SharedState>();
+    }
+    return found;
+  }
+
+  std::recursive_mutex mutex;  // Guards the file, and returns.
+  std::uint32_t returns = 0;
+};
+
 FileChannel::FileChannel(fs::path path)
     : Channel(ChannelType::File, utilities::PathToWide(path)),
       path_(std::move(path)),
-      mutex_(FileMutexes::For(path_)) {}
+      shared_(SharedState::For(path_)) {}
+
+FileChannel::Lock FileChannel::LockFile() const { return Lock(shared_->mutex); }
 
 std::optional<std::string> FileChannel::ReadAll() const {
   const Lock lock = LockFile();
@@ -136,8 +141,20 @@ bool FileChannel::TakeAway() {
 
 bool FileChannel::PutBack() {
   const Lock lock = LockFile();
-  return Rename(AwayPathFor(path_), path_);
+  if (!Rename(AwayPathFor(path_), path_)) {
+    return false;
+  }
+  ++shared_->returns;
+  ++totalReturns;
+  return true;
 }
+
+std::uint32_t FileChannel::ReturnCount() const {
+  const Lock lock = LockFile();
+  return shared_->returns;
+}
+
+std::uint32_t FileChannel::TotalReturnCount() { return totalReturns; }
 
 std::vector<std::shared_ptr<FileChannel>> GetFileChannelList(const fs::path& path) {
   return {std::make_shared<FileChannel>(path)};

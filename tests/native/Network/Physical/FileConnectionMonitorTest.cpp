@@ -94,6 +94,17 @@ TEST_F(FileConnectionMonitorTest, FollowsFilesThatComeAndGoButNotSaves) {
   EXPECT_THAT(NextEvents(), ElementsAre("+a.json"));
 }
 
+TEST_F(FileConnectionMonitorTest, ReportsARestartThatWasOverBeforeItLooked) {
+  transport::FileChannel file(directory_.Write("a.json", "{}"));
+  directory_.Write("b.json", "{}");
+  monitor_.AddDirectory(directory_.Path());
+  EXPECT_THAT(NextEvents(2), ElementsAre("+a.json", "+b.json"));
+
+  ASSERT_TRUE(file.TakeAway() && file.PutBack());
+  monitor_.Start();
+  EXPECT_THAT(NextEvents(2), ElementsAre("-a.json", "+a.json"));
+}
+
 TEST_F(FileConnectionMonitorTest, AFileStandsForItsDirectoryButADottedDirectoryForItself) {
   directory_.Write("outside.json", "{}");
   directory_.Write("v1.0/a.json", "{}");
