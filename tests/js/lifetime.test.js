@@ -274,6 +274,20 @@ test('a calibration that would go on for an hour delays neither the end of a wor
     { exitCode: 0, env: temporaryFiles(t) },
   ));
 
+test('a device that is kept after cleanUp keeps no thread', { skip: process.platform !== 'linux' }, () =>
+  runScenario(async () => {
+    const fs = require('node:fs/promises');
+    const { eventually, startDevices } = require('./support');
+    const threads = async () => (await fs.readdir('/proc/self/task')).length;
+    const before = await threads();
+
+    globalThis.kept = await startDevices(null, { simulated: ['qorb9', 'visk8'] });
+    globalThis.kept.stop();
+
+    await eventually(async () => (await threads()) === before);
+  }),
+);
+
 // For a scenario that cannot remove its temporary files itself.
 function temporaryFiles(t) {
   const folder = temporaryFolder(t);

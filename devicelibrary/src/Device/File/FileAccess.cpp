@@ -120,8 +120,7 @@ void FileAccess::OnConnectionsChanged() {
 void FileAccess::OnShutdown() { agent_.Shutdown(); }
 
 void FileAccess::Join() {
-  // The worker gets to this only when all earlier work has ended, and refuses any that comes later.
-  agent_.RunOnWorker([] { return nullptr; });
+  agent_.Join();
   agent_.SetChannels({});
 }
 

@@ -183,6 +183,7 @@ void FirmwareUpdater::Join() {
   turnEnded_.wait(lock, [this] { return active_.empty(); });
   current_ = nullptr;
   returning_ = nullptr;
+  agent_->Join();
   agent_->SetChannels({});
 }
 
