@@ -69,12 +69,17 @@ void UnplugBarOnRequest(const Napi::CallbackInfo& info) {
   });
 }
 
+Napi::Value OpenUsbHandles(const Napi::CallbackInfo& info) {
+  return Napi::Value::From(info.Env(), Tree().OpenHandles());
+}
+
 const Control PlugCameraControl{"plugCamera", PlugCamera};
 const Control UnplugControl{"unplug", Unplug};
 const Control PlugBarControl{"plugBar", PlugBar};
 const Control BarReportsControl{"barReports", BarReports};
 const Control SilenceBarControl{"silenceBar", SilenceBar};
 const Control UnplugBarOnRequestControl{"unplugBarOnRequest", UnplugBarOnRequest};
+const Control OpenUsbHandlesControl{"openUsbHandles", OpenUsbHandles};
 
 }  // namespace
 
