@@ -19,6 +19,7 @@ using namespace platform;
 class TappedPlayback;
 
 struct Machine {
+  bool keepsRecords = false;  // Only while there is a FakeSoundSystem to ask for them.
   std::vector<FakeEndpoint> endpoints;
   std::vector<FakeDevnode> devnodes;
   std::map<std::string, unsigned> faults;
@@ -57,7 +58,9 @@ class TappedPlayback final : public PlaybackDevice, PlaybackSource {
         source_(source),
         device_(std::move(*Miniaudio(Miniaudio::Driver::Null).OpenPlayback(std::nullopt, record_->format, *this))) {
     const Locked machine;
-    machine->records.push_back(record_);
+    if (machine->keepsRecords) {
+      machine->records.push_back(record_);
+    }
     machine->playing.push_back(this);
   }
 
@@ -234,7 +237,11 @@ AudioLibrary& SystemAudioLibrary() { return *systemAudioLibrary; }
 
 MediaSystem& SystemMediaSystem() { return *systemMediaSystem; }
 
-FakeSoundSystem::FakeSoundSystem() { *Locked() = {}; }
+FakeSoundSystem::FakeSoundSystem() {
+  const Locked machine;
+  *machine = {};
+  machine->keepsRecords = true;
+}
 
 FakeSoundSystem::~FakeSoundSystem() { *Locked() = {}; }
 
