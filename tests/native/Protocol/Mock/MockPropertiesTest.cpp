@@ -83,6 +83,8 @@ TEST_F(MockPropertiesTest, SetsAreStoredInTheDocumentsOwnFormAndConfirmed) {
       {"visk8", "tracking_area", "0001000000000000", "trackingArea", "One"},
       {"visk8", "tracking_mode", "0000010000000000", "trackingMode", "One"},
       {Hub, "speaker_volume", "04 e2ff", "speakerVolume", -30},
+      {Hub, "speaker_volume_down", "02", "speakerVolume", -1},
+      {Hub, "speaker_volume_up", "01", "speakerVolume", "0"},
       {Hub, "microphone_mute", "04", "microphoneMute", 1},
       {Hub, "vl_mute", "00000004 01", "vlMute", "One"},
   };

@@ -21,7 +21,7 @@ using device::command::CommandDescriptor;
 using utilities::Contains;
 using utilities::IsOneOf;
 
-constexpr std::int32_t MaxSteppedVolume = 100;
+constexpr std::int32_t VolumeSteps = 100;
 
 // Properties that write the value of another.
 constexpr std::pair<std::string_view, std::string_view> KeyAliases[] = {
@@ -162,7 +162,8 @@ class SetChain {
   Outcome StepVolume(bool up) {
     const KeyPath path{"state", "speakerVolume"};
     const std::int32_t volume = mock_.GetInt(path);
-    if (up ? volume < MaxSteppedVolume : volume > 0) {
+    const std::int32_t lowest = request_.IsForHub() ? -VolumeSteps : 0;  // The hub's volume is in dB, up to 0.
+    if (up ? volume < lowest + VolumeSteps : volume > lowest) {
       mock_.SetInt(path, up ? volume + 1 : volume - 1);
     }
     mock_.SetInt({"state", "speakerMute"}, 0);
