@@ -290,7 +290,7 @@ export class WrappedZelmarDevice {
   getHardware(): HardwareComponent[];
   /** @throws {SyntaxError} for any other device than a generic camera. */
   getGenericCameraInfo(): UsbProductId & { friendlyName: string };
-  /** The properties that this device supports, by name. */
+  /** The properties that this device supports, by name, but for the hidden ones and those of a camera. */
   getCommands(): Record<string, CommandDescription>;
   hasCommand(name: string): boolean | TypeError;
 
@@ -318,7 +318,8 @@ export class WrappedZelmarDevice {
   getVoiceLiftBarPosition(barId: number): Promise<BarPosition>;
 
   /**
-   * Numbers are cut to 32-bit integers. A string is the name of a value, or an address. Rejects with a DeviceError.
+   * Numbers are cut to 32-bit integers. A string is the name of a value in `getCommands`, or an address; any other is
+   * sent as its bytes. Rejects with a DeviceError.
    *
    * @throws {Error} for an array that holds anything but numbers.
    */

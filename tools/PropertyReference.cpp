@@ -35,7 +35,8 @@ property's rows fits the device.
 - **Builds**: the firmware's build type. _Field_ is release and development; _factory_ is manufacturing.
 - **Firmware**: an upper limit is not included. A major version of 100 or more counts as 100 less.
 - **Values**: the range and the names of values, as on the newest such firmware. Steps are not enforced. A property that
-  takes a list or a text checks that instead, and its refusal says what it needs.
+  takes a list or a text checks that instead, and its refusal says what it needs. The QORB9's reduction level `Off`
+  needs a minor version above 2.
 - **Ids**: category, function and destination, as a request without values has them. UCP does not send the destination.
 - **Notes**: a _hidden_ property works, but the device's catalogue leaves it out. A _pushed_ one is also sent unasked.
   A _routed_ one is passed on by the hub's first chip. _API_ is the lowest UCP API version that has the property.
