@@ -6,10 +6,14 @@
 #include "Utilities/Format.h"
 #include "native/Device/Firmware/RunningLoad.h"
 #include "native/Device/HubOptions.h"
+#include "support/Hex.h"
+#include "support/Peers/FakeAudioBar.h"
+#include "support/Peers/FakeFlash.h"
 #include "support/Peers/FakeUpdateService.h"
 #include "support/Services/OutputCapture.h"
 #include "support/Services/ShortenedClock.h"
 #include "support/SimulatedProduct.h"
+#include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::test {
 namespace {
@@ -24,12 +28,17 @@ constexpr char Done[] = "02 ff 00 0b 00 00 00";
 constexpr char BadHash[] = "16 40 03 06 00 00 00";
 const std::string BadHashText = "The expected hash of a file did not match the calculated hash of the file.";
 
+// Only a hub in manufacturing is taken up on USB.
+const AudioBarModel UsbHub{.productId = 0x8004, .serial = VexaUnit().name};
+
 class HubLoadTest : public testing::Test {
  protected:
   HubLoadTest() { service_.Install(hub_); }
 
-  Device& Start() {
-    manager_.emplace(OptionsToFind(hub_));
+  Device& Start(bool usbToo = false) {
+    DeviceManager::Options options = OptionsToFind(hub_);
+    options.usb = usbToo;
+    manager_.emplace(options);
     device_ = AwaitOnlyDevice(*manager_);
     return *device_;
   }
@@ -54,6 +63,7 @@ class HubLoadTest : public testing::Test {
   const OutputCapture output_;
   FakeUpdateService service_;
   FakeVexaHub hub_;
+  FakeUsbTree usb_;
   std::optional<DeviceManager> manager_;
   std::shared_ptr<Device> device_;
 };
@@ -150,6 +160,41 @@ TEST_F(HubLoadTest, AnUpdateThatLostItsLinkIsResumedWhenTheHubReturns) {
   RestartWhenTold();
   EXPECT_TRUE(published.WaitFor([](const LoadEvent& event) { return event.state == "complete"; }));
   EXPECT_EQ(std::ranges::count(service_.Commands(), "power_reset"), 1);
+}
+
+TEST_F(HubLoadTest, ASecondConnectionDoesNotInterruptALoad) {
+  service_.FollowOnceStarted({Copying});
+  const RunningLoad load(Start(/*usbToo=*/true), MakePackage(), {.reset = false});
+  ASSERT_TRUE(load.Reaches("Enabling"));
+
+  const auto usbHub = std::make_shared<FakeAudioBar>(UsbHub);
+  const auto answerWith = [&](const char* status) {
+    usbHub->OnRequest(0, 11, [status](const WireRequest& request) { return ValueReply(request, Hex(status)); });
+  };
+  answerWith(Copying);
+  usb_.Plug(usbHub->UsbDevice());
+  ASSERT_TRUE(Eventually([this] { return device_->GetConnectionIds().size() == 2; }));
+  manager_->GetDevices();  // Returns when the device has started again.
+
+  answerWith(Done);
+  EXPECT_EQ(load.Outcome(), DeliveredText);
+}
+
+TEST_F(HubLoadTest, AHubThatCopiesLikeABarIsNotAwaitedSinceItHasNoReset) {
+  const auto usbHub = std::make_shared<FakeAudioBar>(UsbHub);
+  const auto files = std::make_shared<FakeBlockReceiver>();
+  const auto flash = std::make_shared<FakeFlash>();
+  usbHub->Attach(FakeAudioBar::Port::BlockTransfer, files);
+  const auto bar = std::make_shared<FakeAudioBar>();
+  bar->Attach(FakeAudioBar::Port::FirmwareLoad, flash);
+  FakeUsbDevice description = usbHub->UsbDevice();
+  description.hid.push_back(bar->UsbDevice().hid.front());  // The firmware collection.
+  usb_.Plug(description);
+  manager_.emplace(DeviceManager::Options{.usb = true});
+
+  EXPECT_EQ(RunningLoad(*AwaitOnlyDevice(*manager_), MakePackage(), {}).Outcome(), DeliveredText);
+  EXPECT_EQ(files->Get(0x0500), MakePackage());
+  EXPECT_THAT(flash->Requests(), ElementsAre("01 02 00 00 00 01 00"));
 }
 
 }  // namespace
