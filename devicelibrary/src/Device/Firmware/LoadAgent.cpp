@@ -153,10 +153,6 @@ LoadResult LoadAgent::LoadAsFile(Operation& operation, const LoadRequest& reques
   }
   if (RunsOn(operation, names::UniConnect)) {
     const std::uint16_t crc = utilities::Crc16(*request.image);
-    // The last chance: once it has begun, the hub cannot be stopped.
-    if (operation.IsCanceled()) {
-      return {.message = CanceledMessage};
-    }
     return UpdateService(operation, product, session_, TransferShare).RunZfwupUpdate(crc, request.resetAfterLoad);
   }
   BarLoader loader(operation, *GetFirmware(), session_);

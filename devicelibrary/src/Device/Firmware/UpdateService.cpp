@@ -61,6 +61,12 @@ LoadResult UpdateService::RunZfwupUpdate(std::uint16_t crc, bool resetAfterLoad)
   if (operation_.Channel()->GetTransportType() != ChannelType::UdpSocket) {
     return PublishFailure(FailureState, "Unsupported - Not available on this channel.");
   }
+  event_.state = "Enabling";
+  PublishCurrentEvent();
+  // The last chance: once it has begun, the hub cannot be stopped.
+  if (operation_.IsCanceled()) {
+    return {.message = CanceledMessage};
+  }
   if (!EnableZfwup(crc)) {
     return PublishFailure(event_.state, "ZFWUP process failed: " + event_.message);
   }
@@ -100,8 +106,6 @@ LoadEvent UpdateService::CurrentEvent() const {
 }
 
 bool UpdateService::EnableZfwup(std::uint16_t crc) {
-  event_.state = "Enabling";
-  PublishCurrentEvent();
   return session_.Request("zfwup", {ZfwupAction::StartParse, crc})->Ok() && MonitorZfwupStatus().ok;
 }
 

@@ -24,6 +24,7 @@ using testing::ElementsAre;
 using testing::StartsWith;
 
 constexpr char Copying[] = "00 80 01 04 33 01 03";
+constexpr char CopyingState[] = "Enabling.Copy(20%) [Chip0 - file 1/3]";
 constexpr char Done[] = "02 ff 00 0b 00 00 00";
 constexpr char BadHash[] = "16 40 03 06 00 00 00";
 const std::string BadHashText = "The expected hash of a file did not match the calculated hash of the file.";
@@ -124,10 +125,22 @@ TEST_F(HubLoadTest, ACancelEndsTheTransferOrTheWatchOverTheService) {
   service_.Files().OnRequest(nullptr);
   service_.FollowOnceStarted({Copying});
   const RunningLoad load(hub, MakePackage(), {});
-  ASSERT_TRUE(load.Reaches("Enabling"));
+  ASSERT_TRUE(load.Reaches(CopyingState));
   hub.CancelFirmwareLoad();
   EXPECT_EQ(load.Outcome(), "100 failure: ZFWUP process failed: Firmware update status monitoring was abandoned. ");
   EXPECT_THAT(load.Events(), Contains("70 Abandoned: Firmware update status monitoring was abandoned. "));
+}
+
+TEST_F(HubLoadTest, ACancelAfterTheTransferKeepsTheServiceFromStarting) {
+  Device& hub = Start();
+  const auto subscription = hub.Events().load.Subscribe([&hub](const LoadEvent& event) {
+    if (event.state == "Enabling") {
+      hub.CancelFirmwareLoad();
+    }
+  });
+  EXPECT_EQ(RunningLoad(hub, MakePackage(), {}).Outcome(), "100 failure: Firmware update cancelled by external actor.");
+  EXPECT_EQ(service_.Files().Get(0x0500), MakePackage());
+  EXPECT_THAT(service_.Commands(), ElementsAre("zfwup 0a"));
 }
 
 TEST_F(HubLoadTest, AnUpdateUnderWayDisplacesTheNewImage) {
@@ -151,7 +164,7 @@ TEST_F(HubLoadTest, AnUpdateThatLostItsLinkIsResumedWhenTheHubReturns) {
   service_.FollowOnceStarted({Copying});
   const RunningLoad load(Start(), MakePackage(), {});
   const EventRecorder<LoadEvent> published(device_->Events().load);
-  ASSERT_TRUE(load.Reaches("Enabling.Copy(20%) [Chip0 - file 1/3]"));
+  ASSERT_TRUE(load.Reaches(CopyingState));
   LeaveAndReturn();
   EXPECT_THAT(load.Outcome(), StartsWith("100 failure: "));
 
@@ -165,7 +178,7 @@ TEST_F(HubLoadTest, AnUpdateThatLostItsLinkIsResumedWhenTheHubReturns) {
 TEST_F(HubLoadTest, ASecondConnectionDoesNotInterruptALoad) {
   service_.FollowOnceStarted({Copying});
   const RunningLoad load(Start(/*usbToo=*/true), MakePackage(), {.reset = false});
-  ASSERT_TRUE(load.Reaches("Enabling"));
+  ASSERT_TRUE(load.Reaches(CopyingState));
 
   const auto usbHub = std::make_shared<FakeAudioBar>(UsbHub);
   const auto answerWith = [&](const char* status) {
