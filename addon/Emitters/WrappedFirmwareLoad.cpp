@@ -33,11 +33,12 @@ WrappedFirmwareLoad::WrappedFirmwareLoad(const Napi::CallbackInfo& info)
       .fullErase = info[3].As<Napi::Boolean>(),
       .listener = [this](const LoadEvent& event) { Post([this, event](Napi::Env env) { OnEvent(env, event); }); },
   });
+  holdsDevice_ = static_cast<bool>(load);
   thread_ = std::thread(&WrappedFirmwareLoad::RunLoad, this, std::move(load));
 }
 
 Napi::Value WrappedFirmwareLoad::Cancel(const Napi::CallbackInfo& info) {
-  if (IsOpen()) {
+  if (IsOpen() && holdsDevice_) {
     GetDevice().CancelFirmwareLoad();
   }
   return info.Env().Null();
@@ -51,6 +52,7 @@ void WrappedFirmwareLoad::OnClose() {
 
 void WrappedFirmwareLoad::RunLoad(utilities::Job load) {
   utilities::RunGuarded(std::move(load));
+  holdsDevice_ = false;
   utilities::RunGuarded([this] {
     closed_.PauseUnlessRaised(PauseAfterLoad);
     Post([this](Napi::Env env) { Finish(env); });

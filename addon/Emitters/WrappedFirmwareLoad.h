@@ -2,6 +2,7 @@
 
 #include <napi.h>
 
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -32,7 +33,8 @@ class WrappedFirmwareLoad : public Napi::ObjectWrap<WrappedFirmwareLoad>, public
   void Finish(Napi::Env env);
   void EmitData(Napi::Env env, const LoadEvent& event);
 
-  std::optional<LoadEvent> finalEvent_;  // The JavaScript thread's own.
+  std::optional<LoadEvent> finalEvent_;    // The JavaScript thread's own.
+  std::atomic<bool> holdsDevice_ = false;  // Otherwise a cancel would reach someone else's load.
   utilities::Signal closed_;
   std::thread thread_;
 };

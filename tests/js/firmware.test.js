@@ -64,6 +64,13 @@ test('a second load is refused on its own object only, and a busy listener loses
   assert.match(first.at(-1).message, /^Firmware payload delivered successfully/);
 });
 
+test('cancelling a refused load leaves the running one alone', async (t) => {
+  const { device } = await startDevices(t, { simulated: ['qorb9'] });
+  const running = device.loadFirmware(makePackage());
+  device.loadFirmware(makePackage()).cancel();
+  assert.equal((await outcome(running)).phase, 'complete');
+});
+
 test('a cancel ends a delivery with its failure and nothing after it, and the wait for a reset as abandoned', async (t) => {
   const { controls } = loadTestModule();
   const { devices } = await startOnUsb(t, controls.plugBarWithFlash(1), controls.plugBarWithFlash(2));

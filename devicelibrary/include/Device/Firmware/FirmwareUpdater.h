@@ -32,7 +32,8 @@ class FirmwareUpdater final : public Feature, public Resetter {
   ~FirmwareUpdater() override;
 
   // Claims the device at once, and returns the load, which blocks until its final event. Shutdown waits until the job
-  // has run or has been dropped. If the device cannot be had, the job tells the request's listener and nobody else.
+  // has run or has been dropped. If the device cannot be had, only the request's listener is told, at once, and the job
+  // is empty.
   [[nodiscard]] utilities::Job PrepareFirmwareLoad(LoadRequest request);
 
   // Does not wait. It has no effect while a bar copies its image, nor once a camera has begun to receive one.

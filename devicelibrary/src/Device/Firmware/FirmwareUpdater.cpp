@@ -75,15 +75,13 @@ FirmwareUpdater::~FirmwareUpdater() = default;
 utilities::Job FirmwareUpdater::PrepareFirmwareLoad(LoadRequest request) {
   std::unique_ptr<Turn> turn = state_.IsResetting() ? nullptr : Claim(Precedence::Yield, request.listener);
   if (turn == nullptr) {
-    LoadEvent refusal =
-        MakeRefusal(tasks_.IsStopped()
-                        ? command::MakeNoConnectionResponse()->message
-                        : "Another firmware update is in progress. Cannot proceed before the previous one completes.");
-    return [listener = std::move(request.listener), refusal = std::move(refusal)] {
-      if (listener) {
-        listener(refusal);
-      }
-    };
+    if (request.listener) {
+      request.listener(MakeRefusal(
+          tasks_.IsStopped()
+              ? command::MakeNoConnectionResponse()->message
+              : "Another firmware update is in progress. Cannot proceed before the previous one completes."));
+    }
+    return {};
   }
   return [this, claimed = std::move(turn), request = std::move(request)]() mutable {
     const std::unique_ptr<Turn> own = std::move(claimed);
