@@ -50,6 +50,16 @@ test('a camera gives back the pair that it was given', async (t) => {
   assert.equal(await camera.readIotRegistration(), registration);
 });
 
+test('a development build of a camera counts as its release when its registration is read', async (t) => {
+  const plugged = controls.plugCamera({ vid: 0x4c87, pid: 0x0011, serial: 'CAM123', version: [109, 1, 11] });
+  const { device: camera } = await startOnUsb(t, plugged);
+  await assert.rejects(camera.readIotRegistration(), {
+    message: 'Failed to read registration info.',
+    code: 418,
+    details: 'Camera firmware support for IotRegistration begins at version 9.1.12',
+  });
+});
+
 test('simulated devices keep their registration, each kind in its own form', async (t) => {
   const { devices } = await startDevices(t, { simulated: ['qorb5', 'qorb9'] });
 

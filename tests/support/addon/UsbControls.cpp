@@ -21,13 +21,18 @@ FakeUsbTree& Tree() {
   return *tree;
 }
 
-// plugCamera({vid, pid, serial})
+// plugCamera({vid, pid, serial, [version]}), the version as [major, minor, build].
 Napi::Value PlugCamera(const Napi::CallbackInfo& info) {
   const auto given = info[0].As<Napi::Object>();
   const FakeCameraOptions options{.vendorId = ReadUsbId(given.Get("vid")),
                                   .productId = ReadUsbId(given.Get("pid")),
                                   .serial = given.Get("serial").ToString()};
-  return PlugUsbDevice(info.Env(), std::make_shared<FakeCamera>(options)->UsbDevice());
+  const auto camera = std::make_shared<FakeCamera>(options);
+  if (given.Has("version")) {
+    const auto version = given.Get("version").As<Napi::Array>();
+    camera->SetVersion(ReadByte(version[0u]), ReadByte(version[1u]), ReadByte(version[2u]));
+  }
+  return PlugUsbDevice(info.Env(), camera->UsbDevice());
 }
 
 platform::Guid ContainerId(const Napi::Value& text) {

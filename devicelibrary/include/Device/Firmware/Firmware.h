@@ -48,6 +48,15 @@ struct Version {
   friend constexpr auto operator<=>(const Version&, const Version&) = default;
 };
 
+// The version that a development build stands for: one that reports 101.2.3 counts as 1.2.3 wherever firmware support
+// is decided.
+constexpr Version WithoutDevelopmentOffset(Version version) {
+  if (version.major >= DevelopmentMajorOffset) {
+    version.major -= DevelopmentMajorOffset;
+  }
+  return version;
+}
+
 inline std::string ToString(const Version& version) {
   return std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.build);
 }

@@ -5,9 +5,7 @@
 namespace zelmar::device::command {
 
 bool FirmwareVersionRange::Contains(firmware::Version version) const {
-  if (version.major >= firmware::DevelopmentMajorOffset) {
-    version.major -= firmware::DevelopmentMajorOffset;
-  }
+  version = firmware::WithoutDevelopmentOffset(version);
   return min <= version && version < max;
 }
 

@@ -38,7 +38,7 @@ class CameraStore final : public FileStore {
 
  private:
   ResponsePtr ReadRegistration() const {
-    if (version_ < FirstWithRegistration) {
+    if (firmware::WithoutDevelopmentOffset(version_) < FirstWithRegistration) {
       return MakeResponse("ErrorUnsupportedCommand",
                           "Camera firmware support for IotRegistration begins at version 9.1.12");
     }

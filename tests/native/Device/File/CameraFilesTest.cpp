@@ -34,13 +34,23 @@ TEST_F(CameraFiles, CredentialsOutliveADeleteAndEveryRefusedWrite) {
   EXPECT_EQ(Read(device_, "MixerEngine")->message, "Unsupported file category/name");
 }
 
-TEST_F(CameraFiles, ReadingNeedsRecentFirmware) {
-  bench_.camera->SetVersion(9, 1, 11);
-  device_.Start(false);
-  EXPECT_EQ(Read(device_)->message, "Camera firmware support for IotRegistration begins at version 9.1.12");
-  bench_.camera->SetVersion(9, 1, 12);
-  device_.Start(false);
-  EXPECT_TRUE(Read(device_)->Ok());
+TEST_F(CameraFiles, ReadingNeedsRecentFirmwareAndADevelopmentBuildCountsAsItsRelease) {
+  struct Case {
+    std::uint8_t major, minor, build;
+    bool readable;
+  };
+  for (const auto [major, minor, build, readable] :
+       {Case{9, 1, 11, false}, Case{109, 1, 11, false}, Case{9, 1, 12, true}, Case{109, 1, 12, true},
+        Case{10, 0, 0, true}, Case{100, 0, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << +major << "." << +minor << "." << +build);
+    bench_.camera->SetVersion(major, minor, build);
+    device_.Start(false);
+    const ResponsePtr read = Read(device_);
+    EXPECT_EQ(read->Ok(), readable);
+    if (!readable) {
+      EXPECT_EQ(read->message, "Camera firmware support for IotRegistration begins at version 9.1.12");
+    }
+  }
 }
 
 TEST_F(CameraFiles, BadTextAndFailedTransfersAreReported) {
