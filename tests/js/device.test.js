@@ -229,6 +229,25 @@ describe('a device', () => {
     await assert.rejects(qorb5.setStr('nope', 'text'), { message: 'Failed to set value.' });
   });
 
+  test('refuses in its own words the names that are no property, and names the whole of a name with a NUL', async () => {
+    for (const name of ['audio_read_stream', 'audio_write_stream', 'audio_stream_frames']) {
+      assert.equal(await reasonOf(qorb5.get(name)), 'An audio stream cannot be read as a property.');
+    }
+    const noProperty = 'UnsupportedCommandException: this command is not a property.';
+    assert.equal(await reasonOf(qorb5.get('open_file_for_read')), noProperty);
+    for (const name of ['audio_read_stream', 'audio_write_stream', 'bt_init', 'close_file']) {
+      await assert.rejects(qorb5.set(name, 1), { code: 418, details: `Command: ${name}: ${noProperty}` });
+    }
+
+    const registered = 'is not a command name that has been registered with the Zelmar Device SDK.';
+    const unknown = `speaker_bass_level\\u0000junk ${registered}`;
+    assert.equal(await reasonOf(qorb5.get('speaker_bass_level\0junk')), unknown);
+    await assert.rejects(qorb5.set('speaker_bass_level\0junk', 1), {
+      code: 418,
+      details: `Command: speaker_bass_level\0junk: ${unknown}`,
+    });
+  });
+
   test('throws for some wrong arguments', () => {
     const count = 'GetProperty expects one string argument for the name of the property. Instead received: ';
     for (const [method, args, name, message] of [

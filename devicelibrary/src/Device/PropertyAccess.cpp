@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 
+#include "Device/Audio/StreamCommands.h"
 #include "Device/Command/Refusal.h"
 #include "Device/Configuration/GeometryRecords.h"
 #include "Device/MixerArrayMute.h"
@@ -34,6 +35,12 @@ constexpr std::size_t RoomLimitValues = 6;
 constexpr std::size_t SecondBarValues = 4;
 
 ResponsePtr MakeBadArgumentResponse() { return MakeResponse("ErrorUnknownArgument"); }
+
+// Audio travels on streams of its own, never as a property's value.
+bool IsAudioStream(const std::string& name) {
+  return Contains(name, "audio_stream") || name == audio::commands::AudioReadStream ||
+         name == audio::commands::AudioWriteStream;
+}
 
 bool CanSimulateRestart(ProductType product) { return product != ProductType::GenericUvc && !IsVexa(product); }
 
@@ -76,7 +83,7 @@ ResponsePtr PropertyAccess::Get(const std::string& name, const Values& values) c
   if (ResponsePtr refusal = CheckAvailable()) {
     return refusal;
   }
-  if (Contains(name, "audio_stream")) {
+  if (IsAudioStream(name)) {
     return MakeResponse("ErrorUnsupportedCommand", "An audio stream cannot be read as a property.", "Command: " + name);
   }
   if (name == "room_dimensions" || name == "second_bar_info") {

@@ -37,6 +37,16 @@ struct CommandArgs {
   std::any parameters;      // What a family of file or stream commands needs besides, in a record of its own.
 };
 
+// The record that a file or stream command needs. A request without it, such as a property's, is refused.
+template <typename Record>
+const Record& ParametersOf(const CommandArgs& args) {
+  const auto* record = std::any_cast<Record>(&args.parameters);
+  if (record == nullptr) {
+    Refuse("this command is not a property.");
+  }
+  return *record;
+}
+
 enum class Access : std::uint8_t { None, ReadOnly, WriteOnly, ReadWrite };
 
 constexpr bool IsReadable(Access access) { return access == Access::ReadOnly || access == Access::ReadWrite; }

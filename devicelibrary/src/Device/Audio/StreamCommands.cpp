@@ -43,7 +43,7 @@ ResponsePtr ResponseTo(const ReplyResult& result, ResponseValueType type) {
 class AudioReadStream final : public command::Command {
  public:
   explicit AudioReadStream(const CommandArgs& args)
-      : Command(args), protocol_(std::any_cast<AudioProtocol>(args.parameters)) {
+      : Command(args), protocol_(command::ParametersOf<AudioProtocol>(args)) {
     name = commands::AudioReadStream;
   }
 
@@ -116,7 +116,7 @@ ucp::BlockTransfer MakeWriteRequest(const StreamBlock& block) {
 class AudioWriteStream final : public command::Command {
  public:
   explicit AudioWriteStream(const CommandArgs& args)
-      : Command(args), request_(MakeWriteRequest(std::any_cast<const StreamBlock&>(args.parameters))) {
+      : Command(args), request_(MakeWriteRequest(command::ParametersOf<StreamBlock>(args))) {
     name = commands::AudioWriteStream;
   }
 

@@ -325,7 +325,7 @@ void Register(command::CommandRegistry& registry, const char* name) {
 }  // namespace
 
 Command::Command(CommandArgs args)
-    : command::Command(std::move(args)), parameters_(std::any_cast<Parameters>(Args().parameters)) {}
+    : command::Command(std::move(args)), parameters_(command::ParametersOf<Parameters>(Args())) {}
 
 void RegisterClassicCommands(command::CommandRegistry& registry) {
   Register<RequestFileTransferStatusCommand>(registry, commands::TransferStatus);

@@ -111,7 +111,7 @@ class UcpCommand : public command::Command {
 class BTCommand : public UcpCommand {
  protected:
   BTCommand(CommandArgs args, const char* wireName, BlockTransferOpcode opcode)
-      : UcpCommand(std::move(args), wireName, MaxReads), context_(*std::any_cast<UcpContextPtr>(Args().parameters)) {
+      : UcpCommand(std::move(args), wireName, MaxReads), context_(*command::ParametersOf<UcpContextPtr>(Args())) {
     if (Args().header == UnassignedVersion) {
       throw std::invalid_argument("command not enumerated");
     }
@@ -219,7 +219,7 @@ class UcpFileSize final : public UcpCommand {
     constexpr std::uint16_t Chip0Function = 26;
     constexpr std::uint16_t Chip1Function = 27;
 
-    const auto& fileName = std::any_cast<const std::string&>(Args().parameters);
+    const auto& fileName = command::ParametersOf<std::string>(Args());
     if (fileName.empty()) {
       command::Refuse("a file name is required.");
     }
@@ -236,7 +236,7 @@ class UcpFileSize final : public UcpCommand {
 class WriteFileShort final : public UcpCommand {
  public:
   explicit WriteFileShort(CommandArgs args) : UcpCommand(std::move(args), commands::WriteFileShort, /*maxReads=*/1) {
-    const auto& file = std::any_cast<const ShortWrite&>(Args().parameters);
+    const auto& file = command::ParametersOf<ShortWrite>(Args());
     Begin(StreamClass::ShortWrite, BlockTransferOpcode::Exec, Direction::Write);
     request_.fields.field20 = static_cast<std::uint32_t>(file.data.size());
     request_.fields.field40 = static_cast<std::uint16_t>(file.opcode);

@@ -107,6 +107,11 @@ TEST_F(AgentTest, RefusesWithoutSending) {
     std::string message;
   } cases[] = {
       {Bar, "Plain", {}, 418, "Plain is not a command name that has been registered with the Zelmar Device SDK."},
+      {Bar,
+       std::string("plain\0x", 7),
+       {},
+       418,
+       "plain\\u0000x is not a command name that has been registered with the Zelmar Device SDK."},
       {{ProductType::Qorb7}, "plain", {}, 418, unsupported},
       {{ProductType::Qorb5, {1, 2, 2}}, "plain", {}, 418, unsupported},
       {{ProductType::Qorb5, {10, 0, 0}}, "plain", {}, 418, unsupported},
