@@ -92,6 +92,18 @@ test('an object that has ended neither hears nor cancels the next tone, though i
   assert.deepEqual(heard, [completed]);
 });
 
+test('a tone whose output cannot be opened or started ends in failure, and the next one plays', async (t) => {
+  const { device } = await startDevices(t, { simulated: ['qorb5'] });
+  for (const [operation, message] of [
+    ['OpenPlayback', 'Failed to initialize playback device.'],
+    ['Start', 'Failed to start playback device.'],
+  ]) {
+    controls.failSound(operation, 1);
+    assert.deepEqual(await follow(device.playTestTone()), [{ message, phase: 'failure' }]);
+  }
+  assert.deepEqual(await follow(device.playTestTone()), [completed]);
+});
+
 test('a missing endpoint ends in failure', async (t) => {
   const { device } = await startOnUsb(t, controls.plugBarWithoutEndpoint());
   const message = 'Media device not found. - (QORB media devnode removal message: media devnode not found.)';

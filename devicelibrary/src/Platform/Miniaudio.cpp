@@ -6,18 +6,52 @@
 #include <bit>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "Platform/Immortal.h"
 
 namespace zelmar::platform {
 namespace {
 
-// Empty: the library's own order of preference.
+// Empty: the library's own order of preference, which ends with its silent driver.
 using Backends = std::span<const ma_backend>;
 
-Backends BackendsOf(Miniaudio::Driver driver) {
-  static constexpr std::array NullOnly{ma_backend_null};
+constexpr std::array NullOnly{ma_backend_null};
+
+// A device id means an endpoint, which only WASAPI knows.
+constexpr std::array EndpointDrivers{ma_backend_wasapi};
+
+// The drivers that reach the system's sound service, best first. Where the library has WASAPI, that alone, as for an
+// endpoint. Elsewhere the library's own order without the silent driver and the one that a program would supply.
+std::vector<ma_backend> FindSystemDrivers() {
+  if (ma_is_backend_enabled(ma_backend_wasapi) == MA_TRUE) {
+    return {EndpointDrivers.begin(), EndpointDrivers.end()};
+  }
+  std::array<ma_backend, MA_BACKEND_COUNT> enabled{};
+  std::size_t count = 0;
+  ma_get_enabled_backends(enabled.data(), enabled.size(), &count);
+  std::vector<ma_backend> real(enabled.begin(), enabled.begin() + static_cast<std::ptrdiff_t>(count));
+  std::erase_if(real, [](ma_backend driver) { return driver == ma_backend_null || driver == ma_backend_custom; });
+  return real;
+}
+
+Backends SystemDrivers() {
+  static const Immortal<std::vector<ma_backend>> drivers(FindSystemDrivers());
+  return *drivers;
+}
+
+// A listing of devices may well come from the silent driver: it names no endpoint.
+Backends ContextDriversOf(Miniaudio::Driver driver) {
   return driver == Miniaudio::Driver::Null ? Backends(NullOnly) : Backends();
+}
+
+// Left to itself the library would hand a request that one driver fails to the next, and in the end play to the silent
+// one, or misread an endpoint's id as one of its own.
+Backends PlaybackDriversOf(Miniaudio::Driver driver, bool toEndpoint) {
+  if (toEndpoint) {
+    return EndpointDrivers;
+  }
+  return driver == Miniaudio::Driver::Null ? Backends(NullOnly) : SystemDrivers();
 }
 
 // Some drivers change global state as a context or a device is made or released, so only one thread may do that.
@@ -143,15 +177,17 @@ Result<std::unique_ptr<Interface>> Open(Arguments&&... arguments) {
 }  // namespace
 
 Result<std::unique_ptr<AudioContext>> Miniaudio::OpenContext() {
-  return Open<AudioContext, Context>(BackendsOf(driver_));
+  return Open<AudioContext, Context>(ContextDriversOf(driver_));
 }
 
+// An output that cannot be opened fails, so that nobody hears of a tone that was never played.
 Result<std::unique_ptr<PlaybackDevice>> Miniaudio::OpenPlayback(const std::optional<AudioDeviceId>& id,
                                                                 const PcmFormat& format, PlaybackSource& source) {
-  // An endpoint that cannot be opened must fail. Left to itself the library would hand the id to its other drivers,
-  // which misread it, and in the end play to the silent one.
-  static constexpr std::array EndpointDriver{ma_backend_wasapi};
-  return Open<PlaybackDevice, Playback>(id ? Backends(EndpointDriver) : BackendsOf(driver_), id, format, source);
+  const Backends drivers = PlaybackDriversOf(driver_, id.has_value());
+  if (drivers.empty()) {
+    return Failure{"ma_device_init", MA_NO_BACKEND};
+  }
+  return Open<PlaybackDevice, Playback>(drivers, id, format, source);
 }
 
 }  // namespace zelmar::platform

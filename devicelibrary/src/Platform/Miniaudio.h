@@ -6,10 +6,11 @@ namespace zelmar::platform {
 
 class Miniaudio final : public AudioLibrary {
  public:
-  // `Null` takes samples in real time and makes no sound. `Best` falls back on it where there is no sound card.
-  enum class Driver { Best, Null };
+  // `System` plays through the system's own sound service or not at all. `Null` takes samples in real time and makes
+  // no sound.
+  enum class Driver { System, Null };
 
-  explicit Miniaudio(Driver driver = Driver::Best) : driver_(driver) {}
+  explicit Miniaudio(Driver driver = Driver::System) : driver_(driver) {}
 
   Result<std::unique_ptr<AudioContext>> OpenContext() override;
   Result<std::unique_ptr<PlaybackDevice>> OpenPlayback(const std::optional<AudioDeviceId>& id, const PcmFormat& format,

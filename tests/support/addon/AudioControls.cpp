@@ -28,6 +28,11 @@ Napi::Value Playbacks(const Napi::CallbackInfo& info) {
   });
 }
 
+// failSound(operation, times): the next calls of an operation of the sound system fail, as FakeSoundSystem::Fail.
+void FailSound(const Napi::CallbackInfo& info) {
+  Sound().Fail(info[0].ToString(), static_cast<unsigned>(addon::ReadInt32(info[1])));
+}
+
 Napi::Value TestClip(const Napi::CallbackInfo& info) { return MakeBuffer(info.Env(), device::audio::TestClip()); }
 
 // plugBarWithoutEndpoint(): a QORB5 on USB, of which the sound system knows nothing.
@@ -36,6 +41,7 @@ Napi::Value PlugBarWithoutEndpoint(const Napi::CallbackInfo& info) {
 }
 
 const Control PlaybacksControl{"playbacks", Playbacks};
+const Control FailSoundControl{"failSound", FailSound};
 const Control TestClipControl{"testClip", TestClip};
 const Control PlugBarControl{"plugBarWithoutEndpoint", PlugBarWithoutEndpoint};
 
