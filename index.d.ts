@@ -60,7 +60,8 @@ export interface ZelmarMockDeviceArgs {
   firmwareBuildType: FirmwareBuildType;
   /**
    * The `.json` file to create. Its name refines the product: "dual" in it makes a dual-qorb, "qorb7s" a QORB7S, and
-   * "hub-4-2-lab.json" is a hub with four bars and two pods.
+   * "hub-4-2-lab.json" is a hub with four bars and two pods. Its folder is created if it is missing, but no folder
+   * above that.
    */
   path: string;
   /** Required for a generic camera and for VEXA products. 0 has the manager pick one. */
@@ -98,6 +99,7 @@ export class WrappedZelmarDeviceManager {
 
   /** The UVC cameras that are present but not managed. */
   getGenericUvcProducts(): (UsbProductId & { name: string })[] | null;
+  /** @throws {TypeError} for a `vid` or a `pid` that is no number, as `generateMockDeviceFile` does for its `pid`. */
   addManagedUvcProducts(products: readonly UsbProductId[]): TypeError | null;
   removeManagedUvcProducts(products: readonly UsbProductId[]): TypeError | null;
 
@@ -106,7 +108,10 @@ export class WrappedZelmarDeviceManager {
   addMockDirectory(path: string): Promise<null> | TypeError | null;
   /** Its devices leave with the next change among the watched files. */
   removeMockDirectory(path: string): Promise<null> | TypeError | null;
-  /** Takes the session, or the path of a JSON file with its three members as strings. */
+  /**
+   * Takes the session, or the path of a JSON file with its three members as strings. Blocks until each of the session's
+   * devices has started.
+   */
   addMockServerSession(config: MockServerSession | string): Promise<null> | TypeError | null;
   /** Resolves a second after the file is written. Null if `pid` is 0 and the manager is not initialised. */
   generateMockDeviceFile(args: ZelmarMockDeviceArgs): Promise<null> | TypeError | null;
@@ -191,7 +196,7 @@ export interface TextValue {
 }
 
 export interface NumberValue {
-  /** A bigint only for a 64-bit value that a number cannot hold exactly. */
+  /** A bigint for a 64-bit value outside ±(2^53 − 1), even 2^53, which a number can hold; never for "zoom_value". */
   number: number | bigint;
   /** The name of the value, if it has one. */
   string?: string;
@@ -327,7 +332,12 @@ export class WrappedZelmarDevice {
   /** Writes a property whose value is a text. Rejects with a DeviceError. */
   setStr(name: string, text: string): Promise<'success'> | TypeError;
 
-  /** From 1 (low speed) to 5 (SuperSpeed+). @throws {Error} when there is no USB connection. */
+  /**
+   * From 1 (low speed) to 5 (SuperSpeed+). A device of a mock server asks its server, and blocks until it answers: 0.3
+   * to 1.2 s if it is silent, and then throws.
+   *
+   * @throws {Error} when there is no USB connection.
+   */
   getSystemUsbSpeed(): number;
   /** `speed` is 2 or 3. Takes up to 12 s. Rejects with a DeviceError. */
   setSystemUsbSpeed(speed: number): Promise<'success'>;
@@ -338,7 +348,10 @@ export class WrappedZelmarDevice {
   /** Blocks until the device has answered. @throws {Error} unless it is a QORB7S or a QORB9. */
   powerCycle(): null;
 
-  /** Resolves with "" when the device stores none. Rejects with a DeviceError. */
+  /**
+   * Resolves with "" when the device stores none; a simulated one gives "{}" or empty members instead. Rejects with a
+   * DeviceError.
+   */
   readIotRegistration(): Promise<string>;
   /** "" and "{}" delete it. Rejects with a DeviceError. @throws {TypeError} for any other type of argument. */
   writeIotRegistration(text: string | Buffer): Promise<'success'>;
@@ -401,7 +414,10 @@ export class WrappedZelmarVamMicRMSEmitter {
 }
 
 export interface FirmwareLoadEvents {
-  /** The last one has the phase "complete", "failure" or "abandoned". `progress` is a percentage. */
+  /**
+   * The last one has the phase "complete", "failure" or "abandoned". With `reset`, a device that does not come back
+   * keeps the load "resetting" until `cancel`. `progress` is a percentage, and can step back as a phase begins.
+   */
   data: { message: string; phase: string; progress: number };
 }
 
