@@ -7,6 +7,7 @@ const { loadTestModule, runScenario, startDevices, startOnUsb } = require('./sup
 const { makePackage, outcome } = require('./support/firmware');
 
 const refusal = 'Another firmware update is in progress. Cannot proceed before the previous one completes.';
+const delivered = 'Firmware payload delivered successfully. Restart the device in order to boot from the new image.';
 const failure = (message) => ({ message, phase: 'failure', progress: 100 });
 
 function recordData(load) {
@@ -92,6 +93,26 @@ test('a cancel ends a delivery with its failure and nothing after it, and the wa
   wait.on('data', ({ phase }) => phase === 'resetting' && wait.cancel());
   assert.equal((await outcome(wait)).phase, 'abandoned');
   assert.equal(qorb5.isUpdatingFirmware(), false);
+});
+
+test('a QORB5 shows its own motif again once a load has ended without a restart', async (t) => {
+  const { device } = await startDevices(t, { simulated: ['qorb5'] });
+  await device.set('selected_motif', 'DotWithTime');
+  // Long enough for the cancel to find it still delivering.
+  const canceled = () => {
+    const load = device.loadFirmware(makePackage(500 << 16));
+    load.once('data', () => load.cancel());
+    return load;
+  };
+  for (const [start, phase, message] of [
+    [() => device.loadFirmware(Buffer.alloc(256)), 'failure', 'The provided binary file was not recognized.'],
+    [canceled, 'failure', 'Firmware update cancelled by external actor.'],
+    [() => device.loadFirmware(makePackage(), false), 'complete', delivered],
+  ]) {
+    const ending = await outcome(start());
+    assert.deepEqual([ending.phase, ending.message], [phase, message]);
+    assert.equal((await device.get('selected_motif')).string, 'DotWithTime');
+  }
 });
 
 // The bar never comes back, so only the ending can stop these loads.

@@ -46,6 +46,7 @@ LoadAgent::LoadAgent(const command::CommandRegistry& registry, DeviceState& stat
               {"uvc", "hid-ucp", "hid", "udp-ucp", "udp", "mock-ucp", "mock", "spi-ucp", "spi"}),
       state_(state),
       session_(session),
+      tasks_(tasks),
       transferAgent_(transferAgent),
       motif_(state, session, tasks) {}
 
@@ -78,18 +79,30 @@ bool LoadAgent::LoadFirmware(Operation& operation, const LoadRequest& request) {
     }
     motif_.PrepareMotifForFirmwareUpdate();
   }
+  const bool usable = Deliver(operation, request);
+  RestoreMotifUnlessRestarting(operation, usable);
+  return usable;
+}
+
+bool LoadAgent::LoadAndCommitFirmware(Operation& operation, const LoadRequest& request) {
+  const bool usable = DeliverByBlocks(operation, request);
+  RestoreMotifUnlessRestarting(operation, usable);
+  return usable;
+}
+
+bool LoadAgent::Deliver(Operation& operation, const LoadRequest& request) {
   if (operation.IsCanceled()) {
     operation.Fail(CanceledMessage);
     return true;
   }
   if (!UsesFileTransfer(operation)) {
-    return LoadAndCommitFirmware(operation, request);
+    return DeliverByBlocks(operation, request);
   }
   PublishFirmwareLoadComplete(operation, LoadAsFile(operation, request), request.resetAfterLoad);
   return true;
 }
 
-bool LoadAgent::LoadAndCommitFirmware(Operation& operation, const LoadRequest& request) {
+bool LoadAgent::DeliverByBlocks(Operation& operation, const LoadRequest& request) {
   const std::unique_ptr<BlockLoader> loader = MakeLoader(operation);
   if (loader == nullptr) {
     operation.Fail(UnsupportedMessage);
@@ -131,6 +144,13 @@ void LoadAgent::ResetDevice(Operation& operation) {
 void LoadAgent::SendCancel(Operation& operation) {
   if (const std::unique_ptr<BlockLoader> loader = MakeLoader(operation)) {
     loader->SendCancel();
+  }
+}
+
+// A device that restarts shows the user's motif again as it starts. One that is gone, or is being shut down, is left.
+void LoadAgent::RestoreMotifUnlessRestarting(const Operation& operation, bool usable) {
+  if (usable && !operation.ExpectsReturn() && !operation.IsDisconnected() && !tasks_.IsStopped()) {
+    motif_.RestoreSelectedMotif();
   }
 }
 

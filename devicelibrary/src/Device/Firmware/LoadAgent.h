@@ -28,7 +28,8 @@ class LoadAgent : public protocol::Invoker {
   // The one on which firmware travels, or null.
   ChannelPtr FindFirmwareChannel() const;
 
-  // Both return false when the link failed with the device in the middle of a delivery.
+  // Both return false when the link failed with the device in the middle of a delivery. A QORB5 that goes on running
+  // afterwards shows the user's motif again before they return.
   [[nodiscard]] bool LoadFirmware(Operation& operation, const LoadRequest& request);
   [[nodiscard]] bool LoadAndCommitFirmware(Operation& operation, const LoadRequest& request);
 
@@ -41,6 +42,9 @@ class LoadAgent : public protocol::Invoker {
   MotifSwitch& Motif() { return motif_; }
 
  private:
+  bool Deliver(Operation& operation, const LoadRequest& request);
+  bool DeliverByBlocks(Operation& operation, const LoadRequest& request);
+  void RestoreMotifUnlessRestarting(const Operation& operation, bool usable);
   bool UsesFileTransfer(const Operation& operation) const;
   LoadResult LoadAsFile(Operation& operation, const LoadRequest& request);
   LoadResult Commit(Operation& operation, BlockLoader& loader, const LoadRequest& request);
@@ -50,6 +54,7 @@ class LoadAgent : public protocol::Invoker {
 
   DeviceState& state_;
   const AgentSession& session_;
+  const BackgroundTasks& tasks_;
   file::TransferAgent& transferAgent_;
   MotifSwitch motif_;
 };

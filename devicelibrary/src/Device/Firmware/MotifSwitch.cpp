@@ -49,7 +49,7 @@ void MotifSwitch::PrepareMotifForFirmwareUpdate() {
   if (state_.GetProductType() != ProductType::Qorb5) {
     return;
   }
-  // After a load that has not been followed by a restart, the display shows our motif and not the user's.
+  // A load that was cut off, by shutdown or by the loss of the device, may have left our motif on the display.
   if (const std::optional<int> motif = ReadMotif(session_); motif && remembered_ == NoMotif) {
     remembered_ = *motif;
   }

@@ -121,18 +121,30 @@ TEST(SimulatedLoad, AResetOrALoadThatIsRefusedLeavesTheRunningLoadAlone) {
   EXPECT_EQ(Describe(own.Events().back()), "100 complete");
 }
 
-TEST(SimulatedLoad, TheUsersMotifOutlastsTwoLoads) {
+// The display shows the "Classic" motif while the bar loads, and the user's again when it runs on or starts again.
+TEST(SimulatedLoad, TheUsersMotifComesBackAfterEachLoad) {
   const SimulatedProduct bar({.type = ProductType::Qorb5});
   const EventRecorder<device::connection::Event> connection(bar->Events().connection);
   const auto motif = [&] { return Get(*bar, "selected_motif")->text; };
   const std::string chosen = "DotWithTime";
   ASSERT_TRUE(Await([&](auto done) { bar->SetPropertyByValueName("selected_motif", chosen, done); })->Ok());
+  std::vector<std::string> shown;
+  const auto look = bar->Events().load.Subscribe([&](const LoadEvent& event) {
+    if (event.state == "starting") {
+      shown.push_back(bar.Document()["state"]["selectedMotif"]);
+    }
+  });
 
-  EXPECT_EQ(RunningLoad(*bar, MakePackage(), {.reset = false}).Outcome(), DeliveredText);
-  EXPECT_EQ(motif(), "Classic");
+  {
+    const PauseRecorder pauses;
+    EXPECT_EQ(RunningLoad(*bar, MakePackage(), {.reset = false}).Outcome(), DeliveredText);
+    EXPECT_EQ(pauses.Count(std::chrono::seconds(2)), 2U);
+  }
+  EXPECT_EQ(motif(), chosen);
   EXPECT_EQ(RunningLoad(*bar, MakePackage(), {}).Outcome(), "100 complete");
   ASSERT_TRUE(HasReconnected(connection));
   EXPECT_EQ(motif(), chosen);
+  EXPECT_THAT(shown, ElementsAre("Classic", "Classic"));
 }
 
 TEST(SimulatedLoad, ShutdownPutsARestartingDeviceBackAtOnce) {
