@@ -1,6 +1,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const { once } = require('node:events');
 const { test } = require('node:test');
 
 const { loadTestModule, runScenario, startDevices, startOnUsb } = require('./support');
@@ -113,6 +114,32 @@ test('a QORB5 shows its own motif again once a load has ended without a restart'
     assert.deepEqual([ending.phase, ending.message], [phase, message]);
     assert.equal((await device.get('selected_motif')).string, 'DotWithTime');
   }
+});
+
+test('a cancel in the reset wait of a simulated device is answered within a wait period', async (t) => {
+  const { controls } = loadTestModule();
+  const { device } = await startDevices(t, { simulated: [{ productType: 'halvemere', name: 'hub-4-2-lab' }] });
+  t.after(() => controls.setClockFactors({}));
+  controls.setClockFactors({ pause: 1 / 5 });
+  const back = once(device.connection(), 'reconnected');
+
+  const load = device.loadFirmware(makePackage());
+  let canceled;
+  load.on('data', ({ phase }) => {
+    if (phase === 'resetting' && canceled === undefined) {
+      // The hub's restart begins after this, and lasts five seconds; a period of its reset wait, four.
+      controls.setClockFactors({ pause: 1 });
+      canceled = Date.now();
+      load.cancel();
+    }
+  });
+  assert.equal((await outcome(load)).phase, 'abandoned');
+  const waited = Date.now() - canceled;
+  assert.ok(waited < 4000, `answered ${waited} ms after the cancel`);
+
+  controls.setClockFactors({});
+  await back;
+  assert.equal((await outcome(device.loadFirmware(makePackage()))).phase, 'complete');
 });
 
 // The bar never comes back, so only the ending can stop these loads.

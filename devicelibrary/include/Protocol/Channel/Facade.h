@@ -60,8 +60,8 @@ class Facade {
   virtual void SetVersionText(const std::string& /*text*/) {}
   virtual void SetSupportedCommands(const std::vector<device::command::CommandDescriptor>& /*commands*/) {}
 
-  // For shutdown, from any thread: ends a long pause that a transfer is in, or reaches later. Only the restart of a
-  // simulated device has one.
+  // For shutdown, or a load that no longer waits for the device, from any thread: ends a long pause that a transfer is
+  // in, or reaches later. Only the restart of a simulated device has one.
   virtual void Interrupt() {}
 
   // The name may be set while another thread uses the facade, so derive what depends on it at each transfer.

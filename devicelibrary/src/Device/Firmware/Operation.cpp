@@ -95,13 +95,16 @@ bool Operation::BeginCriticalSection() {
 }
 
 void Operation::BeginWaiting() {
-  const std::lock_guard lock(mutex_);
-  stage_ = Stage::Waiting;
-  restartImage_ = nullptr;
-  if (canceled_ || stopped_) {
+  {
+    const std::lock_guard lock(mutex_);
+    stage_ = Stage::Waiting;
+    restartImage_ = nullptr;
+    if (!canceled_ && !stopped_) {
+      return;
+    }
     canceled_ = true;
-    over_.Raise();
   }
+  StopWaiting();
 }
 
 void Operation::AwaitReturn() {
@@ -120,13 +123,16 @@ utilities::SharedBytes Operation::RestartImage() const {
 }
 
 void Operation::Cancel() {
-  const std::lock_guard lock(mutex_);
-  if (stage_ != Stage::Critical) {
-    canceled_ = true;
+  {
+    const std::lock_guard lock(mutex_);
+    if (stage_ != Stage::Critical) {
+      canceled_ = true;
+    }
+    if (stage_ != Stage::Waiting) {
+      return;
+    }
   }
-  if (stage_ == Stage::Waiting) {
-    over_.Raise();
-  }
+  StopWaiting();
 }
 
 bool Operation::IsCanceled() const {
@@ -182,6 +188,14 @@ void Operation::WaitForResetCompletion() {
   }
   if (IsCanceled()) {
     Abandon();
+  }
+}
+
+// A simulated device restarts in the request for it, which would hold the thread long after the waiting is over.
+void Operation::StopWaiting() {
+  over_.Raise();
+  if (channel_ != nullptr) {
+    channel_->Interrupt();
   }
 }
 

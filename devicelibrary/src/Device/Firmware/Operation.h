@@ -97,6 +97,7 @@ class Operation : public std::enable_shared_from_this<Operation> {
   enum class Stage { Delivering, Critical, Waiting };
 
   void WaitForResetCompletion();
+  void StopWaiting();
   void Abandon();
   void ConcludeLocked(LoadEvent event);
   void SendLocked(LoadEvent event);
