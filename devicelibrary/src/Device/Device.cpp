@@ -262,8 +262,9 @@ void Device::BeginShutdown() {
     state_.Shutdown();
     update_.Shutdown();
     TellFeatures(&Feature::OnShutdown);
-    // An update that has to run to its end may still need the agent.
-    if (!update_.IsRunning()) {
+    // An update that has to run to its end may still need the agent, and so may a calibration that gives a bar its
+    // dynamic boost back.
+    if (!update_.IsRunning() && !audio_->IsRestoringBoost()) {
       agents_.Shutdown();
     }
   });
@@ -272,6 +273,12 @@ void Device::BeginShutdown() {
 void Device::Shutdown() {
   BeginShutdown();
   std::call_once(shutDown_, [this] {
+    if (audio_->IsRestoringBoost()) {
+      audio_->AwaitBoostRestore();
+      if (!update_.IsRunning()) {
+        agents_.Shutdown();
+      }
+    }
     TellFeatures(&Feature::Join);
     agents_.Join();
     tasks_.Join();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 namespace zelmar::device::audio {
 
 class Agent;
+class BoostRestoreWait;
 struct Outcome;
 
 // A device's test tone and calibration, one at a time. Any thread may call it.
@@ -27,6 +29,7 @@ class AudioOperations final : public Feature {
  public:
   AudioOperations(const DeviceState& state, const ConnectionSet& connections, const AgentSession& session,
                   DeviceEvents& events, const BackgroundTasks& tasks);
+  ~AudioOperations() override;
 
   // Once the endpoint has been found the response is "Success", and the event tells how the playback went.
   void PlayTestTone(command::ResponseCallback callback);
@@ -42,6 +45,11 @@ class AudioOperations final : public Feature {
   void OnStart(bool cleanMedia) override;
   void OnShutdown() override;
   void Join() override;
+
+  // From OnShutdown on: whether a calibration was about to switch a bar's dynamic boost back on, with a request that
+  // needs the configuration agent. Waiting for it takes a second at most.
+  bool IsRestoringBoost() const { return restoringBoost_; }
+  void AwaitBoostRestore();
 
  private:
   enum class Activity { Idle, Running, Ending };
@@ -68,6 +76,8 @@ class AudioOperations final : public Feature {
   Activity activity_ = Activity::Idle;
   bool shutDown_ = false;
 
+  const std::unique_ptr<BoostRestoreWait> boostRestore_;
+  std::atomic<bool> restoringBoost_ = false;
   utilities::TaskQueue queue_;  // Last, so that the worker ends first.
 };
 

@@ -27,7 +27,14 @@ class Agent : public protocol::Invoker {
 
   // Sends the command until it succeeds, six times at most.
   command::ResponsePtr Execute(const std::string& name, const std::vector<int>& values,
-                               const command::ReplyText& replyText);
+                               const command::ReplyText& replyText) {
+    return Send(name, values, replyText, MaxSends);
+  }
+
+  // Sends the command once, whatever comes of it.
+  command::ResponsePtr ExecuteOnce(const std::string& name, const std::vector<int>& values) {
+    return Send(name, values, nullptr, 1);
+  }
 
   // The channel on which commands travel: "uniconnect" if the device has one, else "config". Null without either.
   ChannelPtr FindCommandChannel() const;
@@ -49,6 +56,10 @@ class Agent : public protocol::Invoker {
 
  private:
   static constexpr std::int32_t UnknownValue = std::numeric_limits<std::int32_t>::max();
+  static constexpr std::uint32_t MaxSends = 6;
+
+  command::ResponsePtr Send(const std::string& name, const std::vector<int>& values,
+                            const command::ReplyText& replyText, std::uint32_t sends);
 
   command::CommandArgs NextRequestArgs(const ChannelPtr& channel);
   command::CommandArgs ProbeArgs(ChannelPtr channel) const;

@@ -31,6 +31,9 @@ class AgentSession {
   command::ResponsePtr Request(const std::string& name, const std::vector<int>& values = {},
                                const command::ReplyText& replyText = nullptr) const;
 
+  // The same, but sent only once, even if it fails.
+  command::ResponsePtr RequestOnce(const std::string& name, const std::vector<int>& values) const;
+
   // Null before the first start and after Close.
   std::shared_ptr<configuration::Agent> GetAgent() const;
 

@@ -69,7 +69,14 @@ void Answer(const ResponseCallback& callback, const Outcome& outcome) {
 
 AudioOperations::AudioOperations(const DeviceState& state, const ConnectionSet& connections,
                                  const AgentSession& session, DeviceEvents& events, const BackgroundTasks& tasks)
-    : state_(state), connections_(connections), session_(session), events_(events), tasks_(tasks) {}
+    : state_(state),
+      connections_(connections),
+      session_(session),
+      events_(events),
+      tasks_(tasks),
+      boostRestore_(std::make_unique<BoostRestoreWait>()) {}
+
+AudioOperations::~AudioOperations() = default;
 
 void AudioOperations::PlayTestTone(ResponseCallback callback) {
   Begin(
@@ -86,7 +93,8 @@ void AudioOperations::StopTestTone() {
 void AudioOperations::FastCalibrate(ResponseCallback callback) {
   Begin(
       "This device does not support audio calibration.",
-      [this](Agent&) { return FastCalibration(state_, session_, events_, tasks_).Run(); }, std::move(callback));
+      [this](Agent&) { return FastCalibration(state_, session_, events_, tasks_, *boostRestore_).Run(); },
+      std::move(callback));
 }
 
 bool AudioOperations::IsAudioEventUnderway() const {
@@ -113,12 +121,17 @@ void AudioOperations::OnStart(bool cleanMedia) {
 }
 
 void AudioOperations::OnShutdown() {
-  const std::lock_guard lock(mutex_);
-  shutDown_ = true;
-  if (agent_ != nullptr) {
-    agent_->Retire();
+  {
+    const std::lock_guard lock(mutex_);
+    shutDown_ = true;
+    if (agent_ != nullptr) {
+      agent_->Retire();
+    }
   }
+  restoringBoost_ = boostRestore_->Close();
 }
+
+void AudioOperations::AwaitBoostRestore() { boostRestore_->AwaitSettled(); }
 
 void AudioOperations::Join() {
   {

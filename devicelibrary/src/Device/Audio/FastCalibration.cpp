@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "Platform/Clock.h"
+#include "Utilities/ScopeExit.h"
+
 namespace zelmar::device::audio {
 namespace {
 
@@ -15,6 +18,7 @@ constexpr char BoostProperty[] = "dynamic_boost_enabled";
 constexpr char UnableToStart[] = "Unable to start fast calibration.";
 
 constexpr std::chrono::seconds CyclePeriod{1};
+constexpr std::chrono::seconds BoostReplyWait{1};
 constexpr unsigned MaxHubCycles = 120;
 constexpr unsigned MaxBarCycles = 45;
 constexpr unsigned RampCycles = 17;
@@ -44,6 +48,29 @@ Outcome Failed(const char* message, ResponsePtr reply = command::MakeResponse("E
 Outcome Abandoned() { return Outcome::Failure(command::MakeNoConnectionResponse()); }
 
 }  // namespace
+
+bool BoostRestoreWait::Owe() {
+  const std::lock_guard lock(mutex_);
+  owed_ = !closed_;
+  return owed_;
+}
+
+void BoostRestoreWait::Settle() {
+  const std::lock_guard lock(mutex_);
+  owed_ = false;
+  settled_.notify_all();
+}
+
+bool BoostRestoreWait::Close() {
+  const std::lock_guard lock(mutex_);
+  closed_ = true;
+  return owed_;
+}
+
+void BoostRestoreWait::AwaitSettled() {
+  std::unique_lock lock(mutex_);
+  platform::WaitFor(settled_, lock, BoostReplyWait, [this] { return !owed_; });
+}
 
 Outcome FastCalibration::Run() {
   switch (state_.GetProductType()) {
@@ -87,29 +114,48 @@ Outcome FastCalibration::FollowHub() {
   return Failed("Fast calibration did not complete before timing out.");
 }
 
-// The bar tells of its calibration in its status. Its dynamic boost, if that was on, is switched on again afterwards.
+// The bar tells of its calibration in its status. Its dynamic boost, if that was on, is switched on again afterwards,
+// or with a single request if the device is shut down first.
 Outcome FastCalibration::FollowBar() {
   const ResponsePtr boost = session_.Request(BoostProperty);
+  const bool boostWasOn = boost->Ok() && boost->integer == 1;
+  if (boostWasOn && !boostRestore_.Owe()) {
+    return Abandoned();
+  }
+  const utilities::ScopeExit settle([&] {
+    if (boostWasOn) {
+      boostRestore_.Settle();
+    }
+  });
+
   if (const ResponsePtr start = session_.Request(CalibrationProperty, {1}); WasNeverSent(*start)) {
     return Failed(UnableToStart, start);
   }
+  const bool finished = FollowBarStatus();
+  if (boostWasOn && finished) {
+    session_.Request(BoostProperty, {1});
+  } else if (boostWasOn) {
+    // The shutdown leaves time for one request, and none for resends.
+    session_.RequestOnce(BoostProperty, {1});
+  }
+  return finished ? Finished() : Abandoned();
+}
+
+bool FastCalibration::FollowBarStatus() {
   // The status is polled once a second, and has to catch up before its bits mean anything.
   if (!AwaitNextCycle()) {
-    return Abandoned();
+    return false;
   }
   for (unsigned cycle = 1; cycle <= MaxBarCycles; ++cycle) {
     if (!AwaitNextCycle()) {
-      return Abandoned();
+      return false;
     }
     PublishProgress(cycle, MaxBarCycles);
     if (!IsBarCalibrating()) {
       break;
     }
   }
-  if (boost->Ok() && boost->integer == 1) {
-    session_.Request(BoostProperty, {1});
-  }
-  return Finished();
+  return true;
 }
 
 // These products cannot be asked how far they are, so the progress is that of a typical calibration.

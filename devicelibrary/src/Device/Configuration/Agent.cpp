@@ -12,7 +12,6 @@ using command::CommandArgs;
 using command::MakeResponse;
 namespace names = protocol::channel::names;
 
-constexpr std::uint32_t MaxSends = 6;
 constexpr std::chrono::milliseconds RoomChangeTime{4500};
 
 // A property that may be written only while another has a certain value.
@@ -65,8 +64,8 @@ Agent::Agent(const command::CommandRegistry& registry, FirmwarePtr firmware)
     : Invoker(registry, std::move(firmware),
               {"hid-ucp", "hid", "uvc", "udp-ucp", "udp", "mock-ucp", "mock", "spi-ucp", "spi", "udp-event"}) {}
 
-ResponsePtr Agent::Execute(const std::string& name, const std::vector<int>& values,
-                           const command::ReplyText& replyText) {
+ResponsePtr Agent::Send(const std::string& name, const std::vector<int>& values, const command::ReplyText& replyText,
+                        std::uint32_t sends) {
   const ChannelPtr channel = FindCommandChannel();
   if (channel == nullptr) {
     return command::MakeNoChannelResponse();
@@ -95,7 +94,7 @@ ResponsePtr Agent::Execute(const std::string& name, const std::vector<int>& valu
       response->message = "success";
       return response;
     }
-    if (attempt + 1 == MaxSends || IsShutDown()) {
+    if (attempt + 1 >= sends || IsShutDown()) {
       return response;
     }
   }

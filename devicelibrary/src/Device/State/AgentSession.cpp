@@ -80,6 +80,13 @@ command::ResponsePtr AgentSession::Request(const std::string& name, const std::v
   return IsShutDown() ? command::MakeNoConnectionResponse() : command::MakeNoChannelResponse();
 }
 
+command::ResponsePtr AgentSession::RequestOnce(const std::string& name, const std::vector<int>& values) const {
+  if (const auto agent = GetAgent()) {
+    return agent->ExecuteOnce(name, values);
+  }
+  return IsShutDown() ? command::MakeNoConnectionResponse() : command::MakeNoChannelResponse();
+}
+
 std::shared_ptr<configuration::Agent> AgentSession::GetAgent() const {
   const std::lock_guard lock(mutex_);
   return agent_;

@@ -113,6 +113,43 @@ TEST(BarCalibration, CompletesAfter45CyclesIfEitherStatusBitStaysSet) {
   }
 }
 
+// The bar switches its boost off as it begins, and would keep it off.
+TEST(BarCalibration, AShutdownSendsTheBoostRestoreOnceBeforeTheAgentStops) {
+  struct Case {
+    std::uint8_t boost;
+    bool refused;
+    std::ptrdiff_t restores;
+  };
+  for (const Case& test : {Case{1, false, 1}, Case{1, true, 1}, Case{0, false, 0}}) {
+    SCOPED_TRACE(testing::Message() << int{test.boost} << test.refused);
+    UsbBench bench({.productId = 3});
+    Bytes status(16);
+    status[12] = 0x80;
+    bench.bar->SetValue(128, 0, status);
+    bench.bar->SetValue(8, 71, {test.boost});
+    bench.bar->OnRequest(8, 10, [&](const WireRequest& request) {
+      bench.bar->SetValue(8, 71, {0});
+      return ValueReply(request, {1});
+    });
+    if (test.refused) {
+      bench.bar->OnRequest(8, 71, [&](const WireRequest& request) {
+        return request.isSet ? ErrorReply(request, 0x80) : ValueReply(request, {test.boost});
+      });
+    }
+    Device& bar = bench.Start();
+    const AudioLog log(bar);
+    const EventRecorder<device::audio::PlaybackEvent> playback(bar.Events().playback);
+    bar.FastCalibrate(log.Callback());
+    ASSERT_TRUE(playback.WaitForCount(1));
+
+    bench.manager.reset();
+    EXPECT_THAT(log.Take().back(), testing::StartsWith("-> ErrorNoActiveConnection"));
+    EXPECT_EQ(std::ranges::count(WritesOf(bench), Hex("08 47 01")), test.restores);
+    EXPECT_EQ(bench.bar->GetValue(8, 71),
+              Bytes{test.restores == 1 && !test.refused ? std::uint8_t{1} : std::uint8_t{0}});
+  }
+}
+
 class HubCalibration : public testing::Test {
  protected:
   static bool IsStart(const WireRequest& request) {
