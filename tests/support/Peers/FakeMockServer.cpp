@@ -30,8 +30,15 @@ using utilities::ToBytes;
 constexpr std::uint8_t TokenBytes[] = {0x01, 0xE7, 0xC2, 0x5E, 2, 0, 3, 0, 4, 5, 6, 7, 8, 9, 10, 11};
 constexpr char ServerId[] = "the fake server!";
 
-enum State : std::uint32_t { Initialized = 1, SessionOpen = 2, DeviceOpen = 4 };
-enum Status : std::uint32_t { Ok = 0, InvalidCommand = 10, TokenNotFound = 12, DeviceIdNotFound = 17 };
+enum State : std::uint32_t { Unknown = 0, Initialized = 1, SessionOpen = 2, DeviceOpen = 4 };
+enum Status : std::uint32_t {
+  Ok = 0,
+  InvalidCommand = 10,
+  TokenNotFound = 12,
+  InvalidSession = 14,
+  DeviceIdNotFound = 17,
+  CommandFailed = 18,
+};
 enum SessionCommand : std::uint32_t { GetDevices = 1, OpenSession = 3, OpenDevice = 9 };
 enum DeviceCommand : std::uint32_t { CloseDevice = 0, DeviceRequest = 1 };
 enum Operation {
@@ -50,7 +57,7 @@ enum Operation {
   SetInt64 = 37,
   ResetMatchingToDefault = 38,
   SetArrayElementValue = 39,
-  Restart = 40,
+  RestartDevice = 40,
 };
 enum Result : std::uint8_t { Success = 0, OpNotImplemented = 132, MockGetError = 134, MockSetError = 135 };
 
@@ -66,6 +73,12 @@ std::size_t RequestSize(ByteView bytes, bool initialization) {
 
 // Only there do sixteen zeros follow the client's id.
 bool IsInitialization(ByteView bytes) { return bytes.size() == 36 && std::ranges::count(bytes.subspan(20), 0) == 16; }
+
+bool IsCommand(ByteView request, std::pair<std::uint32_t, std::uint32_t> stateAndCommand) {
+  ByteReader in(request);
+  const std::uint32_t state = in.Skip(4).U32Le();
+  return state == stateAndCommand.first && in.Skip(16).U32Le() == stateAndCommand.second;
+}
 
 Bytes Reply(std::uint32_t state, Status status, std::uint32_t type, ByteView body = {}) {
   return ByteWriter().Append("QRTC").Append(ServerId).U32Le(state).U32Le(status).U32Le(type).Append(body).Take();
@@ -154,7 +167,7 @@ struct FakeMockServer::Device {
         return MockDocumentResetMatchingToDefault(path, dataText, document, Defaults());
       case SetArrayElementValue:
         return SetArrayElement(text, document, dataText);
-      case Restart:
+      case RestartDevice:
         return true;
       default:
         return std::nullopt;
@@ -204,6 +217,13 @@ void FakeMockServer::Misbehave(std::vector<Fault> faults, std::string trigger) {
   const std::lock_guard lock(mutex_);
   faults_.assign(faults.begin(), faults.end());
   trigger_ = std::move(trigger);
+  triggerCommand_.reset();
+}
+
+void FakeMockServer::MisbehaveOn(std::uint32_t state, std::uint32_t command, std::vector<Fault> faults) {
+  const std::lock_guard lock(mutex_);
+  faults_.assign(faults.begin(), faults.end());
+  triggerCommand_ = {state, command};
 }
 
 std::size_t FakeMockServer::FaultsLeft() const {
@@ -237,6 +257,14 @@ void FakeMockServer::ResetConnections() {
     std::this_thread::sleep_for(1ms);
   }
   resetting_ = false;
+}
+
+void FakeMockServer::Restart() {
+  {
+    const std::lock_guard lock(mutex_);
+    sessions_.clear();
+  }
+  ResetConnections();
 }
 
 void FakeMockServer::Listen() {
@@ -276,7 +304,9 @@ bool FakeMockServer::Respond(LoopbackSocket& socket, const Bytes& request) {
   std::unique_lock lock(mutex_);
   requests_.push_back(request);
   Fault fault = Fault::None;
-  if (!faults_.empty() && AsText(request).find(trigger_) != std::string_view::npos) {
+  const bool triggered = triggerCommand_ ? !IsInitialization(request) && IsCommand(request, *triggerCommand_)
+                                         : AsText(request).find(trigger_) != std::string_view::npos;
+  if (!faults_.empty() && triggered) {
     fault = faults_.front();
     faults_.pop_front();
   }
@@ -284,11 +314,19 @@ bool FakeMockServer::Respond(LoopbackSocket& socket, const Bytes& request) {
     return fault == Fault::Silence;
   }
   // More garbage than a client takes in one receive.
-  Bytes reply = fault == Fault::Garbage ? Bytes(4000, 0xA5) : Answer(request);
+  Bytes reply = fault == Fault::Garbage ? Bytes(4000, 0xA5) : Answer(request, fault);
   if (const auto edit = std::exchange(edit_, nullptr)) {
     edit(reply);
   }
   lock.unlock();
+
+  if (fault == Fault::Lost) {
+    return true;
+  }
+  if (fault == Fault::Cut) {
+    socket.Send(ByteView(reply).first(reply.size() / 2));
+    return false;
+  }
 
   if (fault == Fault::Late) {
     while (releases_ == 0 && !stop_) {
@@ -305,7 +343,7 @@ bool FakeMockServer::Respond(LoopbackSocket& socket, const Bytes& request) {
   return true;
 }
 
-Bytes FakeMockServer::Answer(const Bytes& request) {
+Bytes FakeMockServer::Answer(const Bytes& request, Fault fault) {
   ByteReader in(request);
   if (IsInitialization(request)) {
     const Bytes clientId = ToBytes(in.Skip(4).Take(16));
@@ -313,12 +351,26 @@ Bytes FakeMockServer::Answer(const Bytes& request) {
     return ByteWriter().Append("QRTC").Append(clientId).Append(ServerId).Take();
   }
   const std::uint32_t state = in.Skip(4).U32Le();
-  Session& session = sessions_[ToBytes(in.Take(16))];
+  const auto found = sessions_.find(ToBytes(in.Take(16)));
   const std::uint32_t command = in.U32Le();
+  if (found == sessions_.end()) {
+    return Reply(Unknown, InvalidSession, command);
+  }
+  Session& session = found->second;
   if (state != session.state) {
     return Reply(session.state, InvalidCommand, command);
   }
-  return AnswerCommand(session, command, in.Skip(state == Initialized ? 0 : 4).Rest());
+  const ByteView payload = in.Skip(state == Initialized ? 0 : 4).Rest();
+  const bool toDevice = state == DeviceOpen && command == DeviceRequest && !payload.empty();
+  if (fault == Fault::Decline && toDevice) {
+    const std::uint8_t operation = payload.front();
+    const Bytes frame{operation, operation < ResetToDefaults ? MockGetError : MockSetError};
+    return Reply(state, Ok, command, ByteWriter().U32Le(frame.size()).Append(frame).View());
+  }
+  if (fault == Fault::Refuse || fault == Fault::Decline) {
+    return Reply(state, CommandFailed, command);
+  }
+  return AnswerCommand(session, command, payload);
 }
 
 Bytes FakeMockServer::AnswerCommand(Session& session, std::uint32_t command, ByteView payload) {
@@ -343,6 +395,9 @@ Bytes FakeMockServer::AnswerCommand(Session& session, std::uint32_t command, Byt
     session = {DeviceOpen, found->second};
     body.Append(session.device->Record());
   } else if (state == DeviceOpen && command == DeviceRequest) {
+    if (!std::ranges::any_of(devices_, [&](const auto& entry) { return entry.second == session.device; })) {
+      return Reply(state, DeviceIdNotFound, command);  // Removed while it was open.
+    }
     const Bytes frame = AnswerDeviceRequest(*session.device, payload);
     body.U32Le(frame.size()).Append(frame);
   } else if (state == DeviceOpen && command == CloseDevice) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,9 +29,13 @@ class FakeMockServer {
     None,
     Pieces,   // The reply comes a few bytes at a time.
     Late,     // The request is carried out, but its reply waits for ReleaseLateReply.
-    Garbage,  // These three take the place of carrying out the request.
+    Lost,     // The request is carried out, and no reply follows.
+    Cut,      // The request is carried out, and the connection ends halfway through the reply.
+    Garbage,  // These take the place of carrying out the request.
     Silence,
     HangUp,
+    Refuse,   // The session's status CommandFailed.
+    Decline,  // A device's result MockGetError for a query, MockSetError for a change; else as Refuse.
   };
 
   FakeMockServer();
@@ -47,6 +52,10 @@ class FakeMockServer {
 
   // The faults of the next requests, in order. Requests that lack the text `trigger` are spared.
   void Misbehave(std::vector<Fault> faults, std::string trigger = {});
+
+  // The same for the requests of one command of the session, made in one state of it.
+  void MisbehaveOn(std::uint32_t state, std::uint32_t command, std::vector<Fault> faults);
+
   std::size_t FaultsLeft() const;
   void ReleaseLateReply() { ++releases_; }
 
@@ -62,6 +71,9 @@ class FakeMockServer {
 
   // Resets the connections that are open, and returns once they have gone.
   void ResetConnections();
+
+  // As after a restart of the server: the connections end, and the sessions are forgotten. The devices stay.
+  void Restart();
 
   int ConnectionsAccepted() const { return accepted_; }
 
@@ -80,7 +92,7 @@ class FakeMockServer {
   bool Respond(LoopbackSocket& socket, const utilities::Bytes& request);
 
   // These run with mutex_ held.
-  utilities::Bytes Answer(const utilities::Bytes& request);
+  utilities::Bytes Answer(const utilities::Bytes& request, Fault fault);
   utilities::Bytes AnswerCommand(Session& session, std::uint32_t command, utilities::ByteView payload);
   utilities::Bytes AnswerDeviceRequest(Device& device, utilities::ByteView frame);
 
@@ -95,6 +107,7 @@ class FakeMockServer {
   std::vector<utilities::Bytes> deviceRequests_;
   std::deque<Fault> faults_;
   std::string trigger_;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> triggerCommand_;  // State and command.
   std::function<void(utilities::Bytes&)> edit_;
 
   std::atomic<int> releases_ = 0;

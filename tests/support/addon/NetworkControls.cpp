@@ -44,16 +44,29 @@ class Peer {
   const Napi::Object object_;
 };
 
-// misbehave(trigger, ...faults)
-void Misbehave(FakeMockServer& server, Call info) {
+std::vector<FakeMockServer::Fault> ReadFaults(Call info) {
   using enum FakeMockServer::Fault;
   const std::map<std::string, FakeMockServer::Fault> named{
-      {"pieces", Pieces}, {"late", Late}, {"garbage", Garbage}, {"silence", Silence}, {"hang-up", HangUp}};
+      {"none", None},       {"pieces", Pieces},   {"late", Late},      {"lost", Lost},     {"cut", Cut},
+      {"garbage", Garbage}, {"silence", Silence}, {"hang-up", HangUp}, {"refuse", Refuse}, {"decline", Decline}};
   std::vector<FakeMockServer::Fault> faults;
   for (std::size_t index = 1; index < info.Length(); ++index) {
     faults.push_back(named.at(ReadString(info[index])));
   }
-  server.Misbehave(faults, ReadString(info[0]));
+  return faults;
+}
+
+// misbehave(trigger, ...faults)
+void Misbehave(FakeMockServer& server, Call info) { server.Misbehave(ReadFaults(info), ReadString(info[0])); }
+
+// misbehaveOn('open-device' | 'close-device', ...faults)
+void MisbehaveOn(FakeMockServer& server, Call info) {
+  constexpr std::uint32_t SessionOpen = 2;
+  constexpr std::uint32_t DeviceOpen = 4;
+  constexpr std::uint32_t OpenDevice = 9;
+  constexpr std::uint32_t CloseDevice = 0;
+  const bool opening = ReadString(info[0]) == "open-device";
+  server.MisbehaveOn(opening ? SessionOpen : DeviceOpen, opening ? OpenDevice : CloseDevice, ReadFaults(info));
 }
 
 // startMockServer(): the object is also the argument for `addMockServerSession`.
@@ -67,10 +80,13 @@ Napi::Value StartMockServer(Call start) {
   peer.Define("addDevice", [](Server& server, Call info) {
     return Napi::String::New(info.Env(), server.AddDevice(ReadString(info[0])));
   });
+  peer.Define("removeDevice", [](Server& server, Call info) { server.RemoveDevice(ReadString(info[0])); });
+  peer.Define("restart", [](Server& server, Call) { server.Restart(); });
   peer.Define("document", [](Server& server, Call info) {
     return addon::ParseJson(info.Env(), server.Document(ReadString(info[0])).dump());
   });
   peer.Define("misbehave", Misbehave);
+  peer.Define("misbehaveOn", MisbehaveOn);
   peer.Define("faultsLeft",
               [](Server& server, Call info) { return Napi::Value::From(info.Env(), server.FaultsLeft()); });
   peer.Define("releaseLateReply", [](Server& server, Call) { server.ReleaseLateReply(); });
