@@ -28,6 +28,8 @@ class SocketConnectionMonitor final : public ConnectionMonitor {
 
   // Opens a session, which replaces any earlier one. `log` is written to during the call only.
   bool Connect(const MockSessionConfig& config, std::ostream& log);
+
+  // False also once the server has refused the session, which it does after it restarted.
   bool IsConnected() const;
 
   // Rescans on the calling thread.

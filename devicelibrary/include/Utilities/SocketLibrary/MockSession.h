@@ -59,12 +59,20 @@ class MockSession {
 
   struct Verdict {
     SocketErrorCode code = SocketErrorCode::Success;
-    bool understood = true;  // False for bytes that are not the reply: where they end is then unknown.
+    bool understood = true;              // False for bytes that are not the reply: where they end is then unknown.
+    std::optional<State> serverState{};  // The server's own, when it refused the request for being in another.
   };
 
   explicit MockSession(std::uint32_t clientKind);
 
   State GetState() const { return state_; }
+
+  // Takes the server's state as the truth, after it refused a request for being in another one.
+  void Follow(State serverState) { state_ = serverState; }
+
+  // The server has said that it holds no session of ours: it answered for another server, or for a client that has
+  // none open.
+  bool IsRefused() const { return refused_; }
 
   // The request, or nothing when the state does not allow it. Forgets the previous reply.
   std::optional<Bytes> Begin(Operation operation, ByteView payload);
@@ -86,6 +94,7 @@ class MockSession {
   Operation operation_ = Operation::Initialize;
   Bytes reply_;
   ByteView body_;  // Part of reply_.
+  bool refused_ = false;
 };
 
 }  // namespace zelmar::utilities::socket_library

@@ -28,6 +28,9 @@ class TcpMockClient final : public SocketEndpoint {
   SocketErrorCode SendDeviceRequest(ByteView request, Bytes& reply);
   SocketErrorCode CloseDevice();
 
+  // The server refused the session: no request will succeed, and only a new session helps.
+  bool IsSessionRefused() const { return session_.IsRefused(); }
+
  private:
   using Operation = MockSession::Operation;
 
@@ -39,6 +42,7 @@ class TcpMockClient final : public SocketEndpoint {
   bool Send(ByteView request);
   std::optional<Bytes> Receive(platform::Duration timeout);
 
+  SocketErrorCode ExchangeInSession(Operation operation, ByteView payload = {});
   SocketErrorCode Exchange(Operation operation, ByteView payload = {});
   SocketErrorCode CollectReply();
   void ClearBacklog();
@@ -47,7 +51,9 @@ class TcpMockClient final : public SocketEndpoint {
   MockSession session_;
   platform::Duration timeout_{};  // That of the last request.
   Backlog backlog_ = Backlog::None;
-  bool deviceInUse_ = false;  // A caller knows that it has a device open, and has not tried to close it.
+  std::optional<MockSession::State> refusedIn_;  // The server's state, when it refused the last request for it.
+  bool deviceInUse_ = false;         // A caller knows that it has a device open, and has not tried to close it.
+  bool openingUnconfirmed_ = false;  // The last opening of a device got no answer: the server may have done it.
 };
 
 }  // namespace zelmar::utilities::socket_library

@@ -169,13 +169,19 @@ std::optional<MockSession::Verdict> MockSession::CheckReply() {
   if (signature != ServerSignature) {
     return NotUnderstood(SocketErrorCode::InvalidSignature);
   }
+  const bool sessionOpen = state_ == State::SessionOpen || state_ == State::DeviceOpen;
   if (serverId != serverId_) {
+    refused_ = refused_ || sessionOpen;
     return NotUnderstood(SocketErrorCode::InvalidServerId);
   }
   if (state != state_) {
-    return NotUnderstood(SocketErrorCode::InvalidServerState);
+    refused_ = refused_ || (sessionOpen && (state == State::Connected || state == State::Initialized));
+    MockSession::Verdict verdict = NotUnderstood(SocketErrorCode::InvalidServerState);
+    verdict.serverState = state;
+    return verdict;
   }
   if (status != SocketErrorCode::Success) {
+    refused_ = refused_ || (sessionOpen && status == SocketErrorCode::InvalidSession);
     return Verdict{.code = status};
   }
   const Rule rule = RuleOf(operation_);

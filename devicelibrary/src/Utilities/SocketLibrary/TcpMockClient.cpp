@@ -35,8 +35,7 @@ SocketErrorCode TcpMockClient::OpenSession(const Guid& token) {
 }
 
 SocketErrorCode TcpMockClient::GetDevices(std::vector<DeviceRecord>& records) {
-  CloseAbandonedDevice();
-  const SocketErrorCode code = Exchange(Operation::GetDevices);
+  const SocketErrorCode code = ExchangeInSession(Operation::GetDevices);
   if (code == SocketErrorCode::Success) {
     for (ByteReader in(session_.Body()); in.Remaining() > 0;) {
       records.push_back(ParseDeviceRecord(in.Take(DeviceRecordSize)));
@@ -46,8 +45,8 @@ SocketErrorCode TcpMockClient::GetDevices(std::vector<DeviceRecord>& records) {
 }
 
 SocketErrorCode TcpMockClient::OpenDevice(const Guid& deviceId, DeviceRecord* record) {
-  CloseAbandonedDevice();
-  const SocketErrorCode code = Exchange(Operation::OpenDevice, GuidToBytes(deviceId));
+  const SocketErrorCode code = ExchangeInSession(Operation::OpenDevice, GuidToBytes(deviceId));
+  openingUnconfirmed_ = code == SocketErrorCode::ReceiveFailed;
   if (code == SocketErrorCode::Success) {
     deviceInUse_ = true;
     if (record != nullptr) {
@@ -67,7 +66,28 @@ SocketErrorCode TcpMockClient::SendDeviceRequest(ByteView request, Bytes& reply)
 
 SocketErrorCode TcpMockClient::CloseDevice() {
   deviceInUse_ = false;
-  return Exchange(Operation::CloseDevice);
+  const SocketErrorCode code = Exchange(Operation::CloseDevice);
+  // A closing whose answer went astray may have been done: the server then refuses this one, having no device open.
+  if (refusedIn_ == MockSession::State::SessionOpen) {
+    session_.Follow(*refusedIn_);
+    return SocketErrorCode::Success;
+  }
+  return code;
+}
+
+// A request for the open session. Should the server refuse it for having the device of an unanswered opening open,
+// that device is closed, and the request made again.
+SocketErrorCode TcpMockClient::ExchangeInSession(Operation operation, ByteView payload) {
+  CloseAbandonedDevice();
+  const SocketErrorCode code = Exchange(operation, payload);
+  if (!openingUnconfirmed_ || refusedIn_ != MockSession::State::DeviceOpen) {
+    return code;
+  }
+  openingUnconfirmed_ = false;
+  deviceInUse_ = false;
+  session_.Follow(*refusedIn_);
+  CloseAbandonedDevice();
+  return Exchange(operation, payload);
 }
 
 // An opening that was confirmed too late, or a closing that failed, would otherwise block the session for good.
@@ -80,6 +100,7 @@ void TcpMockClient::CloseAbandonedDevice() {
 
 SocketErrorCode TcpMockClient::Exchange(Operation operation, ByteView payload) {
   ClearBacklog();
+  refusedIn_.reset();
   const std::optional<Bytes> request = session_.Begin(operation, payload);
   if (!request) {
     return SocketErrorCode::InvalidClientState;
@@ -95,6 +116,7 @@ SocketErrorCode TcpMockClient::CollectReply() {
   while (const std::optional<Bytes> piece = Receive(timeout_)) {
     if (const auto verdict = session_.Collect(*piece)) {
       backlog_ = verdict->understood ? Backlog::None : Backlog::Noise;
+      refusedIn_ = verdict->serverState;
       return verdict->code;
     }
   }

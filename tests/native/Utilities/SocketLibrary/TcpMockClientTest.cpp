@@ -163,6 +163,44 @@ TEST_F(TcpMockClientTest, ClosesADeviceWhoseOpeningWasConfirmedTooLate) {
   EXPECT_EQ(GetDevices(), Code::Success);
 }
 
+// The server did what was asked, but its answer never came: it then refuses the same again, in its new state.
+TEST_F(TcpMockClientTest, GoesOnInTheServersStateAfterAnOpeningOrClosingWithoutAnswer) {
+  OpenSession();
+  const auto lost = [&](const auto& call) {
+    server.Misbehave({Fault::Lost});
+    EXPECT_EQ(Impatiently(call), Code::ReceiveFailed);
+  };
+  const test::ScopedClockFactors fairlyPatient({.timeout = 2});  // Each refusal for the state is waited out.
+  lost([&] { return client.OpenDevice(device); });
+  EXPECT_EQ(GetDevices(), Code::Success);
+  ASSERT_EQ(client.OpenDevice(device), Code::Success);
+
+  lost([&] { return client.CloseDevice(); });
+  EXPECT_EQ(client.CloseDevice(), Code::Success);
+  EXPECT_EQ(GetDevices(), Code::Success);
+
+  lost([&] { return client.OpenDevice(device); });
+  EXPECT_EQ(client.OpenDevice(device), Code::Success);
+  EXPECT_EQ(client.SendDeviceRequest(TypeQuery, reply), Code::Success);
+  EXPECT_EQ(reply, TypeReply);
+  lost([&] { return client.CloseDevice(); });
+  EXPECT_EQ(GetDevices(), Code::Success);
+  EXPECT_FALSE(client.IsSessionRefused());
+}
+
+TEST_F(TcpMockClientTest, KnowsWhenTheServerHasForgottenTheSession) {
+  OpenSession();
+  ASSERT_EQ(GetDevices(), Code::Success);
+  server.Misbehave({Fault::Refuse});
+  EXPECT_EQ(GetDevices(), Code::CommandFailed);
+  EXPECT_FALSE(client.IsSessionRefused());
+
+  server.Restart();
+  EXPECT_NE(GetDevices(), Code::Success);
+  EXPECT_NE(GetDevices(), Code::Success);
+  EXPECT_TRUE(client.IsSessionRefused());
+}
+
 TEST_F(TcpMockClientTest, ReconnectsWhenAnOwedReplyNeverComes) {
   OpenSession();
   server.Misbehave({Fault::Silence});
