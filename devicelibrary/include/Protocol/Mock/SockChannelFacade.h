@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,17 @@
 
 namespace zelmar::protocol::channel {
 
-// A channel of a simulated device whose document is kept by a mock server. Each operation is one request, and one that
-// fails gives its neutral result. None of them locks: the caller holds this facade's lock, which is MockServerMutex.
+// A document operation that the server refused, or whose answer was lost or unusable. What the document holds is then
+// unknown, so the request that needed it fails.
+class MockServerFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A channel of a simulated device whose document is kept by a mock server. Each operation is one request. A value that
+// the document lacks gives the operation's neutral result; an operation that the server did not carry out throws
+// MockServerFailure, except the audio streams, which give their neutral result. None of them locks: the caller holds
+// this facade's lock, which is MockServerMutex.
 class SockChannelFacade final : public Mock {
  public:
   explicit SockChannelFacade(const std::shared_ptr<network::transport::SocketChannel>& channel)
@@ -56,6 +66,11 @@ class SockChannelFacade final : public Mock {
 
   utilities::Bytes Query(Operation operation, std::string_view text);
   std::uint8_t QueryByte(Operation operation, std::string_view text);
+  utilities::Bytes QueryStream(Operation operation, std::string_view text);
+
+  // A store must be done; a reset may find no default to copy, which gives false.
+  bool Store(Operation operation, std::string_view text, utilities::ByteView data);
+  bool Reset(Operation operation, std::string_view text = {}, utilities::ByteView data = {});
   bool Change(Operation operation, std::string_view text = {}, utilities::ByteView data = {});
 
   network::transport::SocketChannel& channel_;

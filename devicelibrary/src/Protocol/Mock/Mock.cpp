@@ -31,9 +31,10 @@ bool CarriesProperties(const Facade& facade) {
   return facade.NameContains(names::Config) || facade.NameContains(names::UniConnect);
 }
 
-// A reply that the request's check rejects.
+// A reply that the request's check rejects at once, without reading again.
 PacketPtr FailureReply(Role role, const PacketPtr& request) {
   constexpr std::size_t GarbledSize = 14;
+  constexpr std::uint8_t DeviceErrorSequence = 0x82;  // A configuration reply's own way to say that the device failed.
   if (As<camera::Packet>(request) != nullptr) {
     auto reply = std::make_shared<camera::Packet>();
     reply->SetResult({.failed = true, .statusName = "ErrorRead", .message = "The mock device could not be read."});
@@ -48,6 +49,13 @@ PacketPtr FailureReply(Role role, const PacketPtr& request) {
       // Garbled rather than void, since silence counts as success for requests that reset a device.
       if (role == Role::None || As<uni_connect::Packet>(request) != nullptr) {
         return std::make_shared<uni_connect::Packet>(Bytes(GarbledSize, 0xFF));
+      }
+      if (const auto* configurationRequest = As<configuration::Packet>(request)) {
+        const configuration::Header header{.version = configurationRequest->header.version,
+                                           .sequence = DeviceErrorSequence,
+                                           .source = configurationRequest->header.destination,
+                                           .destination = configurationRequest->header.source};
+        return std::make_shared<configuration::Packet>(header, Message(*configurationRequest));
       }
       return std::make_shared<configuration::Packet>(Bytes(GarbledSize, 1));
   }

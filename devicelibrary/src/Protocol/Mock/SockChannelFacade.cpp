@@ -4,6 +4,7 @@
 
 #include "Utilities/ByteReader.h"
 #include "Utilities/ByteWriter.h"
+#include "Utilities/Format.h"
 
 namespace zelmar::protocol::channel {
 
@@ -46,17 +47,52 @@ std::string SockChannelFacade::JoinKeyPath(const KeyPath& path) {
   return text;
 }
 
+namespace {
+
+using utilities::socket_library::ResultCode;
+
+[[noreturn]] void Fail(std::uint8_t operation, ResultCode result) {
+  throw MockServerFailure(utilities::Format("The mock server did not carry out document operation %u (result %u).",
+                                            static_cast<unsigned>(operation), static_cast<unsigned>(result)));
+}
+
+}  // namespace
+
+// A text that cannot be framed is not sent, so the server has not refused anything.
 Bytes SockChannelFacade::Query(Operation operation, std::string_view text) {
-  return channel_.Request(static_cast<std::uint8_t>(operation), text).data;
+  auto reply = channel_.Request(static_cast<std::uint8_t>(operation), text);
+  if (reply.result != ResultCode::Success && reply.result != ResultCode::InvalidProperty) {
+    Fail(static_cast<std::uint8_t>(operation), reply.result);
+  }
+  return std::move(reply.data);
 }
 
 std::uint8_t SockChannelFacade::QueryByte(Operation operation, std::string_view text) {
   return ByteReader(Query(operation, text)).U8();
 }
 
+Bytes SockChannelFacade::QueryStream(Operation operation, std::string_view text) {
+  return channel_.Request(static_cast<std::uint8_t>(operation), text).data;
+}
+
+bool SockChannelFacade::Store(Operation operation, std::string_view text, utilities::ByteView data) {
+  const ResultCode result = channel_.RequestWithData(static_cast<std::uint8_t>(operation), text, data);
+  if (result != ResultCode::Success) {
+    Fail(static_cast<std::uint8_t>(operation), result);
+  }
+  return true;
+}
+
+bool SockChannelFacade::Reset(Operation operation, std::string_view text, utilities::ByteView data) {
+  const ResultCode result = channel_.RequestWithData(static_cast<std::uint8_t>(operation), text, data);
+  if (result != ResultCode::Success && result != ResultCode::MockSetError) {
+    Fail(static_cast<std::uint8_t>(operation), result);
+  }
+  return result == ResultCode::Success;
+}
+
 bool SockChannelFacade::Change(Operation operation, std::string_view text, utilities::ByteView data) {
-  return channel_.RequestWithData(static_cast<std::uint8_t>(operation), text, data) ==
-         utilities::socket_library::ResultCode::Success;
+  return channel_.RequestWithData(static_cast<std::uint8_t>(operation), text, data) == ResultCode::Success;
 }
 
 void SockChannelFacade::Restart() {
@@ -99,15 +135,15 @@ ValueKind SockChannelFacade::DefaultExists(const KeyPath& path) {
 }
 
 bool SockChannelFacade::SetString(const KeyPath& path, const std::string& value) {
-  return Change(Operation::SetString, JoinKeyPath(path), AsBytes(value));
+  return Store(Operation::SetString, JoinKeyPath(path), AsBytes(value));
 }
 
 bool SockChannelFacade::SetInt(const KeyPath& path, std::int32_t value) {
-  return Change(Operation::SetInt, JoinKeyPath(path), ByteWriter().I32Le(value).View());
+  return Store(Operation::SetInt, JoinKeyPath(path), ByteWriter().I32Le(value).View());
 }
 
 bool SockChannelFacade::SetInt64(const KeyPath& path, std::int64_t value) {
-  return Change(Operation::SetInt64, JoinKeyPath(path), ByteWriter().I64Le(value).View());
+  return Store(Operation::SetInt64, JoinKeyPath(path), ByteWriter().I64Le(value).View());
 }
 
 bool SockChannelFacade::SetArrayElementValue(const KeyPath& path, const std::string& arrayKey, std::uint32_t index,
@@ -119,17 +155,17 @@ bool SockChannelFacade::SetArrayElementValue(const KeyPath& path, const std::str
   if (!elementPath.empty()) {
     text += '\\' + JoinKeyPath(elementPath);
   }
-  return Change(Operation::SetArrayElementValue, text, AsBytes(value));
+  return Store(Operation::SetArrayElementValue, text, AsBytes(value));
 }
 
-void SockChannelFacade::ResetToDefaults() { Change(Operation::ResetToDefaults); }
+void SockChannelFacade::ResetToDefaults() { Reset(Operation::ResetToDefaults); }
 
 bool SockChannelFacade::ResetToDefault(const KeyPath& path) {
-  return Change(Operation::ResetToDefault, JoinKeyPath(path));
+  return Reset(Operation::ResetToDefault, JoinKeyPath(path));
 }
 
 bool SockChannelFacade::ResetMatchingToDefault(const KeyPath& path, const std::string& keyPart) {
-  return Change(Operation::ResetMatchingToDefault, JoinKeyPath(path), AsBytes(keyPart));
+  return Reset(Operation::ResetMatchingToDefault, JoinKeyPath(path), AsBytes(keyPart));
 }
 
 Bytes SockChannelFacade::SubscribeInputAudioStream(utilities::ByteView request) {
@@ -137,7 +173,7 @@ Bytes SockChannelFacade::SubscribeInputAudioStream(utilities::ByteView request) 
   for (const std::uint8_t byte : request) {
     text += std::to_string(byte) + ' ';
   }
-  return Query(Operation::SubscribeInputAudioStream, text);
+  return QueryStream(Operation::SubscribeInputAudioStream, text);
 }
 
 Bytes SockChannelFacade::SubscribeOutputAudioStream(std::uint32_t first, const std::array<std::uint32_t, 3>& format) {
@@ -145,7 +181,7 @@ Bytes SockChannelFacade::SubscribeOutputAudioStream(std::uint32_t first, const s
   for (const std::uint32_t word : format) {
     text += '/' + std::to_string(word);
   }
-  return Query(Operation::SubscribeOutputAudioStream, text);
+  return QueryStream(Operation::SubscribeOutputAudioStream, text);
 }
 
 bool SockChannelFacade::UnsubscribeAudioStream(std::uint32_t streamId) {
@@ -153,7 +189,7 @@ bool SockChannelFacade::UnsubscribeAudioStream(std::uint32_t streamId) {
 }
 
 utilities::SharedBytes SockChannelFacade::GetAudioStreamFrames(std::uint32_t streamId) {
-  Bytes frames = Query(Operation::GetAudioStreamFrames, std::to_string(streamId));
+  Bytes frames = QueryStream(Operation::GetAudioStreamFrames, std::to_string(streamId));
   return frames.empty() ? nullptr : utilities::Share(std::move(frames));
 }
 

@@ -8,6 +8,7 @@
 #include "Network/Physical/SocketConnectionMonitor.h"
 #include "Protocol/Connection/Facade.h"
 #include "Protocol/Mock/Mock.h"
+#include "Protocol/Mock/SockChannelFacade.h"
 #include "Protocol/Packet/UniConnectPacket.h"
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Text.h"
@@ -144,6 +145,8 @@ TEST_F(MockServerTest, SendsEachOperationInItsFrame) {
   const auto mock = Serve({{"type", "qorb5"}});
   mock->Restart();
   ASSERT_TRUE(mock->Open());
+  // The last stores are refused, since "a" holds a number by then.
+  const auto refused = [](const auto& store) { EXPECT_THROW(store(), channel::MockServerFailure); };
   mock->GetString({"", ""});
   mock->HasDynamicProperty("a");
   mock->HasDefaultDynamicProperty("a");
@@ -162,8 +165,8 @@ TEST_F(MockServerTest, SendsEachOperationInItsFrame) {
   mock->SetInt({"a"}, -2);
   mock->SetInt64({"a"}, 258);
   mock->ResetMatchingToDefault({"a"}, "x");
-  mock->SetArrayElementValue({"a", "b"}, "k", 3, {"v"}, "x");
-  mock->SetArrayElementValue({"a"}, "", 3, {}, "");
+  refused([&] { mock->SetArrayElementValue({"a", "b"}, "k", 3, {"v"}, "x"); });
+  refused([&] { mock->SetArrayElementValue({"a"}, "", 3, {}, ""); });
   mock->UnsubscribeAudioStream(12);
 
   const std::vector<Bytes> expected{
@@ -192,26 +195,50 @@ TEST_F(MockServerTest, SendsEachOperationInItsFrame) {
   EXPECT_EQ(server.DeviceRequests(), expected);
 }
 
-TEST_F(MockServerTest, DecodesResultsAndTurnsFailuresIntoNeutralOnes) {
-  const auto mock = Serve({{"name", "bar"}, {"state", {{"gain", -300}}}});
+TEST_F(MockServerTest, DecodesResultsAndFailsWhatTheServerDidNotDo) {
+  const std::string id = server.AddDocument({{"name", "bar"}, {"state", {{"gain", -300}}}});
+  const auto mock = std::dynamic_pointer_cast<channel::Mock>(FindLast()->FindChannel("config"));
   ASSERT_TRUE(mock->Open());
   EXPECT_EQ(mock->GetString({"name"}), "bar");
   EXPECT_EQ(mock->GetInt({"state", "gain"}), -300);
   EXPECT_EQ(mock->Exists({"state"}), ValueKind::Object);
+  EXPECT_EQ(mock->Exists({"state", "none"}), ValueKind::Absent);
+  EXPECT_EQ(mock->GetString({"state", "none"}), "");
   EXPECT_TRUE(mock->SetInt64({"state", "big"}, 1LL << 40));
   EXPECT_EQ(mock->GetUInt64({"state", "big"}), 1ULL << 40);
-  EXPECT_FALSE(mock->SetInt({"name", "inside"}, 1));
+  EXPECT_FALSE(mock->ResetToDefault({"state", "nowhere"}));  // The defaults have nothing to copy.
 
   server.Script(5, Hex("05 00 00000003 2c0100"));
   EXPECT_EQ(mock->GetInt({"state", "gain"}), 0);
-  server.Script(7, Hex("07 86 00000001 01"));
-  EXPECT_EQ(mock->Exists({"state"}), ValueKind::Absent);
   server.Script(11, Hex("0b 00 00000000"));
   EXPECT_EQ(mock->GetAudioStreamFrames(1), nullptr);
   server.Script(11, Hex("0b 00 00000001 aa"));
   EXPECT_THAT(mock->GetAudioStreamFrames(1), testing::Pointee(Hex("aa")));
-  server.Misbehave({Fault::HangUp});
-  EXPECT_EQ(mock->GetString({"name"}), "");
+  server.Script(7, Hex("07 86 00000001 01"));
+  EXPECT_THROW(mock->Exists({"state"}), channel::MockServerFailure);
+  EXPECT_THROW(mock->SetInt({"name", "inside"}, 1), channel::MockServerFailure);
+
+  const struct {
+    Fault fault;
+    const char* trigger;
+  } failures[] = {{Fault::Refuse, "name"},  {Fault::Decline, "name"}, {Fault::Lost, "name"},
+                  {Fault::Garbage, "name"}, {Fault::Cut, "name"},     {Fault::Refuse, "state"}};
+  for (const auto& [fault, trigger] : failures) {
+    const test::ScopedClockFactors impatient({});
+    server.Misbehave({fault}, trigger);
+    ASSERT_TRUE(mock->Open());
+    if (std::string_view(trigger) == "name") {
+      EXPECT_THROW(mock->GetString({"name"}), channel::MockServerFailure) << static_cast<int>(fault);
+    } else {
+      EXPECT_THROW(mock->ResetToDefault({"state"}), channel::MockServerFailure);
+    }
+    EXPECT_EQ(server.FaultsLeft(), 0U);
+  }
+  ASSERT_TRUE(mock->Open());
+  EXPECT_EQ(mock->GetString({"name"}), "bar");
+
+  server.RemoveDevice(id);
+  EXPECT_THROW(mock->GetString({"name"}), channel::MockServerFailure);
 }
 
 TEST_F(MockServerTest, OneDeviceIsOpenAtATime) {
@@ -222,7 +249,7 @@ TEST_F(MockServerTest, OneDeviceIsOpenAtATime) {
   EXPECT_TRUE(first->Open());
 
   EXPECT_FALSE(second->Open());
-  EXPECT_EQ(second->GetString({"name"}), "");
+  EXPECT_THROW(second->GetString({"name"}), channel::MockServerFailure);
   second->Restart();
   EXPECT_TRUE(server.DeviceRequests().empty());
 }
