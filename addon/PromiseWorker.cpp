@@ -98,6 +98,10 @@ class PromiseWorker final : public Napi::AsyncWorker {
 
 }  // namespace
 
+std::string FailureReason(const Response& response) {
+  return response.message.empty() ? response.status : response.message;
+}
+
 Settlement RejectWithText(Napi::Env env, const std::string& text) { return {false, Napi::String::New(env, text)}; }
 
 Settlement RejectWithError(Napi::Env env, const char* message, const Response& response, const std::string& details) {

@@ -20,6 +20,9 @@ struct Settlement {
 
 inline Settlement Resolve(Napi::Value value) { return {true, value}; }
 
+// The failure's message or, where it has none, its status name, so that every rejection names its reason.
+std::string FailureReason(const device::command::Response& response);
+
 // The two shapes of a rejection: a plain string, and an Error with the response's `code` and these `details`.
 Settlement RejectWithText(Napi::Env env, const std::string& text);
 Settlement RejectWithError(Napi::Env env, const char* message, const device::command::Response& response,

@@ -276,7 +276,7 @@ constexpr ValueKind ValueKinds[] = {
 
 Settlement SettlePropertyRead(Napi::Env env, const Response& response, const std::string& name) {
   if (!response.Ok()) {
-    return RejectWithText(env, response.message);
+    return RejectWithText(env, FailureReason(response));
   }
   const ValueKind* kind = std::ranges::find(ValueKinds, response.valueType, &ValueKind::type);
   if (kind == std::end(ValueKinds)) {

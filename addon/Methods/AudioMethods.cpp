@@ -23,7 +23,7 @@ void PauseAfter(const Response& response) {
 
 Settlement SettleCalibration(Napi::Env env, const Response& response) {
   return response.Ok() ? Resolve(env.Null())
-                       : RejectWithError(env, "FastCalibrate failed.", response, response.message);
+                       : RejectWithError(env, "FastCalibrate failed.", response, FailureReason(response));
 }
 
 }  // namespace

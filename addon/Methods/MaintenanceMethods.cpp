@@ -13,7 +13,7 @@ using device::command::Response;
 using device::command::ResponsePtr;
 
 Settlement SettleReset(Napi::Env env, const Response& response) {
-  return response.Ok() ? Resolve(ParseJson(env, response.text)) : RejectWithText(env, response.message);
+  return response.Ok() ? Resolve(ParseJson(env, response.text)) : RejectWithText(env, FailureReason(response));
 }
 
 Napi::Value QueueReset(const Napi::CallbackInfo& info, DeviceHandle& handle, const char* subject,

@@ -36,7 +36,7 @@ Settlement SettleWrite(Napi::Env env, const Response& response) {
   if (response.Ok()) {
     return Resolve(Napi::String::New(env, "success"));
   }
-  return RejectWithError(env, "Failed to set value.", response, response.detail + ": " + response.message);
+  return RejectWithError(env, "Failed to set value.", response, response.detail + ": " + FailureReason(response));
 }
 
 template <typename Member, typename Value>

@@ -33,7 +33,7 @@ Settlement SettleRead(Napi::Env env, const Response& response) {
   if (response.Ok() || IsMissingFile(response)) {
     return Resolve(Napi::String::New(env, response.text));
   }
-  return RejectWithError(env, "Failed to read registration info.", response, response.message);
+  return RejectWithError(env, "Failed to read registration info.", response, FailureReason(response));
 }
 
 ResponsePtr Write(Device& device, const std::string& text) {
@@ -43,7 +43,7 @@ ResponsePtr Write(Device& device, const std::string& text) {
 
 Settlement SettleWrite(Napi::Env env, const Response& response) {
   return response.Ok() ? Resolve(Napi::String::New(env, "success"))
-                       : RejectWithError(env, "Failed to write registration info.", response, response.message);
+                       : RejectWithError(env, "Failed to write registration info.", response, FailureReason(response));
 }
 
 // Any other value would replace the credentials by its name, such as "undefined".
