@@ -101,3 +101,99 @@ test('after a failed scan the devices leave, and return as the same objects', as
   assert.equal(manager.getDevices()[0], device);
   await assertServed(device);
 });
+
+const storedBass = (server, id) => Number(server.document(id).state.speakerBassLevel);
+
+// Enough faults for every send of the request, resends included.
+const always = (fault) => Array(100).fill(fault);
+
+// A property of each protocol: a bar's "config" channel confirms a set by its echo, a hub's "uniconnect" does not.
+const PROPERTIES = [
+  { type: 'qorb5', name: 'speaker_bass_level', key: 'speakerBassLevel', values: [20, 40] },
+  { type: 'VEXA_SystemHub', name: 'speaker_mute', key: 'speakerMute', values: [0, 1] },
+];
+
+for (const { type, name, key, values } of PROPERTIES) {
+  for (const [fault, faults] of [
+    ['refuse', always('refuse')],
+    ['decline', always(['none', 'decline']).flat()], // A set asks whether the value exists, then stores it.
+    ['silence', always('silence')],
+  ]) {
+    test(`a set on ${type} that the server answers with ${fault} rejects and changes nothing`, async (t) => {
+      const { server, device, ids } = await startSession(t, type);
+      await device.set(name, values[0]);
+      const before = server.document(ids[0]).state[key];
+      controls.setClockFactors({});
+      server.misbehave(key, ...faults);
+
+      const error = await device.set(name, values[1]).then(assert.fail, (reason) => reason);
+      assert.equal(error.message, 'Failed to set value.');
+      assert.match(error.details, /: Error\w+$/);
+
+      server.misbehave('');
+      controls.setClockFactors(PATIENT);
+      assert.equal(server.document(ids[0]).state[key], before);
+      assert.equal(await read(device, name), values[0]);
+    });
+  }
+
+  for (const fault of ['refuse', 'decline', 'lost', 'cut', 'garbage']) {
+    test(`a get on ${type} that the server answers with ${fault} rejects, and names its reason`, async (t) => {
+      const { server, device, ids } = await startSession(t, type);
+      await device.set(name, values[1]);
+      const before = server.document(ids[0]).state[key];
+      controls.setClockFactors({});
+      server.misbehave(key, ...always(fault));
+
+      const reason = await device.get(name).then(assert.fail, (text) => text);
+      assert.match(reason, /^Error\w+$/);
+
+      server.misbehave('');
+      controls.setClockFactors(PATIENT);
+      assert.equal(server.document(ids[0]).state[key], before);
+      assert.equal(await read(device, name), values[1]);
+    });
+  }
+}
+
+test('a lost answer to whether a value exists changes no stored value', async (t) => {
+  const { server, device, ids } = await startSession(t, 'qorb5');
+  await device.set('speaker_bass_level', 21);
+  controls.setClockFactors({});
+  server.misbehave('speakerBassLevel', 'lost');
+
+  assert.equal(await read(device, 'speaker_bass_level'), 21);
+  assert.equal(server.faultsLeft(), 0);
+  assert.equal(storedBass(server, ids[0]), 21);
+});
+
+for (const command of ['open-device', 'close-device']) {
+  test(`the session goes on after the answer to ${command} is lost`, async (t) => {
+    const { manager, server, device } = await startSession(t, 'qorb5');
+    controls.setClockFactors({});
+    server.misbehaveOn(command, 'lost');
+    await Promise.allSettled([device.get('speaker_bass_level')]);
+    assert.equal(server.faultsLeft(), 0);
+
+    await eventually(async () => (await Promise.allSettled([device.set('speaker_treble_level', 7)]))[0].value);
+    controls.setClockFactors(PATIENT);
+    await assertServed(device);
+    await eventually(() => manager.getDevices()[0] === device);
+  });
+}
+
+test('after the server forgot the session, a new session brings its devices back', async (t) => {
+  const { manager, server, device } = await startSession(t, 'qorb5');
+  const events = recordEvents(device.connection());
+  server.restart();
+  await eventually(() => manager.getDevices().length === 0);
+
+  await manager.addMockServerSession(server);
+  await eventually(() => manager.getDevices().length === 1 && events.length >= 2);
+  assert.equal(manager.getDevices()[0], device);
+  assert.deepEqual(
+    events.map(([name]) => name),
+    ['disconnected', 'connected'],
+  );
+  await assertServed(device);
+});
