@@ -97,7 +97,8 @@ class WindowsWinUsbInterface final : public WinUsbInterface {
 }  // namespace
 
 Result<std::unique_ptr<WinUsbInterface>> WindowsUsb::OpenWinUsb(const std::wstring& path) {
-  Result<OwnedHandle> opened = OpenDeviceFile(path, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  // WinUSB sends its own I/O controls on this handle, and they need both kinds of access.
+  Result<OwnedHandle> opened = OpenDeviceFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED);
   if (!opened.Ok()) {
     return opened.Error();
