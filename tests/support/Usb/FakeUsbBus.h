@@ -25,6 +25,9 @@ using DevicePtr = std::shared_ptr<PluggedDevice>;
 
 std::vector<DevicePtr> Devices();
 
+// What the system says to an open that it refuses for want of access.
+constexpr platform::Failure AccessDenied{"CreateFile", 5};
+
 // The failure of `operation`, if one was injected for the path or the device has gone.
 std::optional<platform::Failure> FaultOf(std::string_view operation, const std::wstring& path,
                                          const DevicePtr& device = nullptr);

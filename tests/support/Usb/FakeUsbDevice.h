@@ -22,7 +22,7 @@ class UsbResponder {
   virtual bool Receive(const utilities::Bytes& data) = 0;
 
   // The host reads; `reportId` is 0 unless it asks for a feature report. The answer fills its buffer from byte 0.
-  // No answer fails the transfer.
+  // No answer leaves the request pending until the host gives up on it.
   virtual std::optional<utilities::Bytes> Send(std::uint8_t reportId) = 0;
 };
 
@@ -30,6 +30,8 @@ struct FakeHid {
   std::uint16_t usagePage = 0;
   std::shared_ptr<UsbResponder> responder;  // Without one, every transfer fails.
   bool interruptReports = false;            // It has either input and output reports, or feature reports.
+  std::uint16_t reportLength = 64;          // Of each of its reports, report id included.
+  bool exclusive = false;                   // Kept by the system for itself, as a keyboard or a mouse is.
 };
 
 struct FakeWinUsb {

@@ -18,6 +18,10 @@ using utilities::ByteWriter;
 
 using Buffer = std::span<std::uint8_t>;
 
+// What the system says to a buffer of another length than the report, and to a request that it has cancelled.
+constexpr std::int64_t InvalidUserBuffer = 1784;
+constexpr std::int64_t OperationAborted = 995;
+
 Result<std::size_t> ToDevice(const Handle& handle, std::string_view operation, UsbResponder* responder, ByteView data) {
   if (const auto fault = handle.Fault(operation)) {
     return *fault;
@@ -28,7 +32,7 @@ Result<std::size_t> ToDevice(const Handle& handle, std::string_view operation, U
   return data.size();
 }
 
-// A responder answers at once or never, so a time-out is as short as a pause.
+// A responder answers at once or never, so a time-out is as short as a pause. The host then cancels the request.
 Result<std::size_t> FromDevice(const Handle& handle, std::string_view operation, UsbResponder* responder, Buffer buffer,
                                std::uint8_t reportId, Duration timeout) {
   if (const auto fault = handle.Fault(operation)) {
@@ -37,7 +41,7 @@ Result<std::size_t> FromDevice(const Handle& handle, std::string_view operation,
   const std::optional<Bytes> answer = responder != nullptr ? responder->Send(reportId) : std::nullopt;
   if (!answer) {
     platform::Sleep(timeout);
-    return Failure{operation};
+    return Failure{operation, OperationAborted};
   }
   const std::size_t count = std::min(answer->size(), buffer.size());
   std::copy_n(answer->begin(), count, buffer.begin());
@@ -52,21 +56,39 @@ class FakeHidCollection final : public platform::HidCollection {
   std::int64_t HandleValue() const override { return handle_.Value(); }
   platform::HidIdentity Identity() const override { return {device_.vendorId, device_.productId, hid_.usagePage, 1}; }
 
-  Result<> GetFeature(Buffer report) override {
-    return Outcome(FromDevice(handle_, "GetFeature", FeatureResponder(), report, report.front(), {}));
+  platform::HidReportLengths ReportLengths() const override {
+    const std::uint16_t length = hid_.reportLength;
+    return hid_.interruptReports ? platform::HidReportLengths{.input = length, .output = length}
+                                 : platform::HidReportLengths{.feature = length};
   }
-  Result<> SetFeature(ByteView report) override {
-    return Outcome(ToDevice(handle_, "SetFeature", FeatureResponder(), report));
+
+  Result<> GetFeature(Buffer report, Duration timeout) override {
+    return Outcome("GetFeature", report.size(), ReportLengths().feature, [&] {
+      return FromDevice(handle_, "GetFeature", FeatureResponder(), report, report.front(), timeout);
+    });
+  }
+  Result<> SetFeature(ByteView report, Duration) override {
+    return Outcome("SetFeature", report.size(), ReportLengths().feature,
+                   [&] { return ToDevice(handle_, "SetFeature", FeatureResponder(), report); });
   }
   Result<> ReadInput(Buffer report, Duration timeout) override {
-    return Outcome(FromDevice(handle_, "ReadInput", InterruptResponder(), report, 0, timeout));
+    return Outcome("ReadInput", report.size(), ReportLengths().input,
+                   [&] { return FromDevice(handle_, "ReadInput", InterruptResponder(), report, 0, timeout); });
   }
   Result<> WriteOutput(ByteView report, Duration) override {
-    return Outcome(ToDevice(handle_, "WriteOutput", InterruptResponder(), report));
+    return Outcome("WriteOutput", report.size(), ReportLengths().output,
+                   [&] { return ToDevice(handle_, "WriteOutput", InterruptResponder(), report); });
   }
 
  private:
-  static Result<> Outcome(const Result<std::size_t>& count) { return count.Ok() ? Result<>() : count.Error(); }
+  // The system checks the length before the device hears of the request.
+  static Result<> Outcome(std::string_view operation, std::size_t given, std::size_t declared, const auto& transfer) {
+    if (given != declared) {
+      return Failure{operation, InvalidUserBuffer};
+    }
+    const Result<std::size_t> count = transfer();
+    return count.Ok() ? Result<>() : count.Error();
+  }
 
   UsbResponder* FeatureResponder() const { return hid_.interruptReports ? nullptr : hid_.responder.get(); }
   UsbResponder* InterruptResponder() const { return hid_.interruptReports ? hid_.responder.get() : nullptr; }

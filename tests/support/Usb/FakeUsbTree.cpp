@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -39,9 +40,10 @@ constexpr Failure NoSuchPath{"CreateFile", 2};
 constexpr std::int64_t DeviceNotConnected = 1167;
 
 struct State {
-  std::mutex mutex;  // Guards the two lists.
+  std::mutex mutex;  // Guards the two lists and the counts of calls.
   std::vector<DevicePtr> devices;
   std::vector<std::pair<std::string, std::wstring>> faults;
+  std::map<std::string, std::size_t, std::less<>> calls;
 
   std::atomic<std::size_t> openHandles = 0;
   std::atomic<std::uint32_t> lastHandle = 496;
@@ -139,6 +141,12 @@ struct FakeWatch final : platform::DeviceWatch {
   utilities::event::Subscription subscription;
 };
 
+void Count(std::string_view operation) {
+  const std::lock_guard lock(TheState().mutex);
+  const auto [entry, added] = TheState().calls.try_emplace(std::string(operation), 0);
+  ++entry->second;
+}
+
 // `opened`, unless it is null or a fault was injected.
 template <typename T>
 Result<std::unique_ptr<T>> Opened(std::string_view operation, const std::wstring& path, std::unique_ptr<T> opened) {
@@ -188,12 +196,18 @@ class FakeUsb final : public platform::Usb {
     return Opened<platform::DeviceWatch>("Watch", {}, std::make_unique<FakeWatch>(std::move(subscription)));
   }
 
+  // Reading and writing is what the system refuses on a collection that it keeps for itself.
   Result<std::unique_ptr<platform::HidCollection>> OpenHid(const std::wstring& path) override {
+    Count("OpenHid");
     const auto function = FindFunction(HidClass, path);
+    if (function && function->device->description.hid.at(function->index).exclusive) {
+      return bus::AccessDenied;
+    }
     return Opened("OpenHid", path, function ? bus::OpenHid(path, function->device, function->index) : nullptr);
   }
 
   Result<std::unique_ptr<platform::WinUsbInterface>> OpenWinUsb(const std::wstring& path) override {
+    Count("OpenWinUsb");
     const auto function = FindFunction(WinUsbClass, path);
     return Opened("OpenWinUsb", path, function ? bus::OpenWinUsb(path, function->device) : nullptr);
   }
@@ -256,6 +270,8 @@ FakeUsbTree::~FakeUsbTree() {
   for (const DevicePtr& device : bus::Devices()) {
     Unplug(*device->description.containerId);
   }
+  const std::lock_guard lock(TheState().mutex);
+  TheState().calls.clear();
 }
 
 Guid FakeUsbTree::Plug(FakeUsbDevice device) {
@@ -300,5 +316,11 @@ void FakeUsbTree::ClearFaults() {
 }
 
 std::size_t FakeUsbTree::OpenHandles() const { return TheState().openHandles; }
+
+std::size_t FakeUsbTree::Calls(const std::string& operation) const {
+  const std::lock_guard lock(TheState().mutex);
+  const auto found = TheState().calls.find(operation);
+  return found != TheState().calls.end() ? found->second : 0;
+}
 
 }  // namespace zelmar::test

@@ -41,6 +41,9 @@ class FakeUsbTree {
 
   // Of HID collections, WinUSB interfaces, hubs and host controllers.
   std::size_t OpenHandles() const;
+
+  // How often an operation of the platform interfaces ("OpenHid", "OpenWinUsb") has been called, failures included.
+  std::size_t Calls(const std::string& operation) const;
 };
 
 }  // namespace zelmar::test

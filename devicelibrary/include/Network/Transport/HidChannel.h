@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Network/Transport/Channel.h"
@@ -21,24 +23,31 @@ enum class UsagePage : std::uint16_t {
   UniConnect = 0xFFCC,
 };
 
-// One HID top-level collection of a device. It moves reports of 64 bytes, of which the first is the report id: as
-// input and output reports on the UniConnect page, and as feature reports on every other.
+// One HID top-level collection of a device. It moves reports, of which the first byte is the report id: as input and
+// output reports on the UniConnect page, and as feature reports on every other. A report has the length that the
+// collection declares, which for our devices is 64.
 class HidChannel final : public Channel {
  public:
   static constexpr std::uint32_t ReportSize = 64;
 
-  explicit HidChannel(std::unique_ptr<platform::HidCollection> collection);
+  // `path` names the collection, so that a channel that is open can be told from one to open.
+  explicit HidChannel(std::unique_ptr<platform::HidCollection> collection, std::wstring path = {});
 
   std::uint32_t GetMaxWriteSize() const override { return ReportSize; }
   std::uint32_t GetMaxReadSize() const override { return ReportSize; }
 
+  const std::wstring& GetPath() const { return path_; }
   std::uint16_t GetProductId() const { return collection_->Identity().productId; }
   UsagePage GetUsagePage() const { return UsagePage{collection_->Identity().usagePage}; }
 
-  // Always gives a whole report. After a failure or a time-out that is `reportId` and 63 zeros.
+  // The length of every report that Write sends.
+  std::size_t GetWriteLength() const { return writeLength_; }
+
+  // Gives the whole report, and never fewer than 64 bytes. After a failure or a time-out that is `reportId` and 63
+  // zeros.
   utilities::Bytes Read(std::uint8_t reportId);
 
-  // Sends the first 64 bytes, padded with zeros if there are fewer.
+  // Sends one report, padded with zeros to its length. A longer one is sent only if all beyond is zeros.
   bool Write(utilities::ByteView report);
 
   // For users that must not take each other's replies. The channel itself never locks it.
@@ -48,10 +57,18 @@ class HidChannel final : public Channel {
   bool UsesInterruptReports() const { return GetUsagePage() == UsagePage::UniConnect; }
 
   const std::unique_ptr<platform::HidCollection> collection_;
+  const std::wstring path_;
+  const std::size_t readLength_;
+  const std::size_t writeLength_;
   std::mutex exchangeMutex_;
 };
 
-// Opens the HID collections of one physical device. The list ends at the first that cannot be opened.
-std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid& containerId);
+// The HID collections of one physical device, in the system's order, those that name no device included.
+std::vector<std::wstring> ListHidCollections(const platform::Guid& containerId);
+
+// Opens the HID collections of one physical device, leaving out those that cannot be opened. A channel in `open` for
+// one of them is taken as it is.
+std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid& containerId,
+                                                           const std::vector<std::shared_ptr<Channel>>& open = {});
 
 }  // namespace zelmar::network::transport

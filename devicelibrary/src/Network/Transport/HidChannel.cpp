@@ -1,5 +1,6 @@
 #include "Network/Transport/HidChannel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -17,56 +18,114 @@ using utilities::logging::Trace;
 using utilities::logging::TraceKind;
 using utilities::logging::TraceLevel;
 
-constexpr std::chrono::milliseconds InterruptTimeout{300};
+// Of every transfer: a device that stops answering must not hold its caller for ever.
+constexpr std::chrono::milliseconds TransferTimeout{300};
 
 std::string WithoutBraces(const platform::Guid& id) {
   const std::string text = utilities::GuidToString(id);
   return text.substr(1, text.size() - 2);
 }
 
+// A collection without such reports refuses every length, and so the usual one.
+std::size_t LengthOf(std::uint16_t declared) { return declared != 0 ? declared : HidChannel::ReportSize; }
+
+bool IsInterruptPage(const platform::HidIdentity& identity) {
+  return UsagePage{identity.usagePage} == UsagePage::UniConnect;
+}
+
+// Our devices declare reports of 64 bytes. Other lengths work, but tell of a device that we do not know as well.
+void TraceUnusualLengths(const platform::HidCollection& collection) {
+  const platform::HidReportLengths lengths = collection.ReportLengths();
+  const bool usual = IsInterruptPage(collection.Identity())
+                         ? lengths.input == HidChannel::ReportSize && lengths.output == HidChannel::ReportSize
+                         : lengths.feature == HidChannel::ReportSize;
+  if (!usual) {
+    Trace(TraceLevel::Warning, TraceKind::Base, "Report lengths: input %u, output %u, feature %u",
+          unsigned{lengths.input}, unsigned{lengths.output}, unsigned{lengths.feature});
+  }
+}
+
+std::shared_ptr<HidChannel> FindOpen(const std::vector<std::shared_ptr<Channel>>& open, const std::wstring& path) {
+  for (const auto& channel : open) {
+    if (auto hid = std::dynamic_pointer_cast<HidChannel>(channel); hid && hid->GetPath() == path) {
+      return hid;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-HidChannel::HidChannel(std::unique_ptr<platform::HidCollection> collection)
-    : Channel(ChannelType::Hid, std::to_wstring(collection->HandleValue())), collection_(std::move(collection)) {}
+HidChannel::HidChannel(std::unique_ptr<platform::HidCollection> collection, std::wstring path)
+    : Channel(ChannelType::Hid, std::to_wstring(collection->HandleValue())),
+      collection_(std::move(collection)),
+      path_(std::move(path)),
+      readLength_(LengthOf(IsInterruptPage(collection_->Identity()) ? collection_->ReportLengths().input
+                                                                    : collection_->ReportLengths().feature)),
+      writeLength_(LengthOf(IsInterruptPage(collection_->Identity()) ? collection_->ReportLengths().output
+                                                                     : collection_->ReportLengths().feature)) {}
 
 utilities::Bytes HidChannel::Read(std::uint8_t reportId) {
-  utilities::Bytes blank(ReportSize);
-  blank.front() = reportId;
-
-  utilities::Bytes report = blank;
-  const platform::Result<> read = UsesInterruptReports()
-                                      ? collection_->ReadInput(report, platform::TimeoutLength(InterruptTimeout))
-                                      : collection_->GetFeature(report);
-  return read.Ok() ? report : blank;
+  utilities::Bytes report(readLength_);
+  report.front() = reportId;
+  const platform::Duration timeout = platform::TimeoutLength(TransferTimeout);
+  const platform::Result<> read =
+      UsesInterruptReports() ? collection_->ReadInput(report, timeout) : collection_->GetFeature(report, timeout);
+  if (!read.Ok()) {
+    utilities::Bytes blank(ReportSize);
+    blank.front() = reportId;
+    return blank;
+  }
+  report.resize(std::max<std::size_t>(report.size(), ReportSize));
+  return report;
 }
 
 bool HidChannel::Write(utilities::ByteView report) {
-  utilities::Bytes whole = utilities::ToBytes(report);
-  whole.resize(ReportSize);
-  return UsesInterruptReports() ? collection_->WriteOutput(whole, platform::TimeoutLength(InterruptTimeout)).Ok()
-                                : collection_->SetFeature(whole).Ok();
+  if (report.size() > writeLength_ && !utilities::AllZero(report.subspan(writeLength_))) {
+    return false;
+  }
+  utilities::Bytes whole = utilities::ToBytes(report.first(std::min(report.size(), writeLength_)));
+  whole.resize(writeLength_);
+  const platform::Duration timeout = platform::TimeoutLength(TransferTimeout);
+  return (UsesInterruptReports() ? collection_->WriteOutput(whole, timeout) : collection_->SetFeature(whole, timeout))
+      .Ok();
 }
 
-std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid& containerId) {
+std::vector<std::wstring> ListHidCollections(const platform::Guid& containerId) {
+  std::vector<std::wstring> paths;
+  for (const auto& entry : platform::Service<platform::Usb>::Get().ListInterfaces(HidInterfaceClass)) {
+    // A collection that does not say which device it belongs to is taken to belong to this one.
+    if (entry.Ok() && entry->device.containerId.value_or(containerId) == containerId) {
+      paths.push_back(entry->path);
+    }
+  }
+  return paths;
+}
+
+// The system keeps some collections for itself (keyboards, mice, pens, touch screens), and any of them may come
+// before ours, so one that cannot be opened ends nothing.
+std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid& containerId,
+                                                           const std::vector<std::shared_ptr<Channel>>& open) {
   Trace(TraceLevel::Info, TraceKind::Base, "GetHidChannelList (%s) ==>", WithoutBraces(containerId).c_str());
 
   platform::Usb& usb = platform::Service<platform::Usb>::Get();
   std::vector<std::shared_ptr<HidChannel>> channels;
   unsigned error = 0;
-  for (const auto& entry : usb.ListInterfaces(HidInterfaceClass)) {
-    // A collection that does not say which device it belongs to is taken to belong to this one.
-    if (!entry.Ok() || entry->device.containerId.value_or(containerId) != containerId) {
+  for (const std::wstring& path : ListHidCollections(containerId)) {
+    Trace(TraceLevel::Info, TraceKind::Base, "DevicePath: %s", utilities::WideToUtf8(path).c_str());
+    if (auto channel = FindOpen(open, path)) {
+      channels.push_back(std::move(channel));
       continue;
     }
-    Trace(TraceLevel::Info, TraceKind::Base, "DevicePath: %s", utilities::WideToUtf8(entry->path).c_str());
-    auto collection = usb.OpenHid(entry->path);
+    auto collection = usb.OpenHid(path);
     if (!collection.Ok()) {
       error = static_cast<unsigned>(collection.Error().code);
       Trace(TraceLevel::Error, TraceKind::Base, "%s failed. Err: %u", std::string(collection.Error().call).c_str(),
             error);
-      break;
+      continue;
     }
-    channels.push_back(std::make_shared<HidChannel>(std::move(*collection)));
+    TraceUnusualLengths(**collection);
+    channels.push_back(std::make_shared<HidChannel>(std::move(*collection), path));
   }
 
   if (channels.empty()) {

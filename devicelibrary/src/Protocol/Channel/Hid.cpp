@@ -10,12 +10,11 @@ namespace {
 using network::transport::HidChannel;
 
 // Whether all that lies beyond the report is padding. In a configuration or UCP frame every byte counts, even a zero.
-bool FitsReport(Role role, utilities::ByteView request) {
-  if (request.size() <= HidChannel::ReportSize) {
+bool FitsReport(Role role, utilities::ByteView request, std::size_t reportLength) {
+  if (request.size() <= reportLength) {
     return true;
   }
-  return role != Role::Config && role != Role::UniConnect &&
-         utilities::AllZero(request.subspan(HidChannel::ReportSize));
+  return role != Role::Config && role != Role::UniConnect && utilities::AllZero(request.subspan(reportLength));
 }
 
 }  // namespace
@@ -28,7 +27,7 @@ bool Hid::Write(const PacketPtr& packet) {
   const utilities::Bytes request =
       role == Role::UniConnect ? packet->frame : WithReportId(role, hidChannel_->GetProductId(), packet->frame);
   TraceRequest(role, request);
-  return FitsReport(role, request) && hidChannel_->Write(request);
+  return FitsReport(role, request, hidChannel_->GetWriteLength()) && hidChannel_->Write(request);
 }
 
 PacketPtr Hid::Read() {
