@@ -19,6 +19,7 @@ using Route = std::vector<std::uint32_t>;
 struct PluggedDevice {
   const FakeUsbDevice description;  // With its defaults filled in.
   std::atomic<bool> present = true;
+  std::atomic<bool> winUsbOpen = false;  // Plugging it in again makes a new device, which can be opened anew.
 };
 
 using DevicePtr = std::shared_ptr<PluggedDevice>;
@@ -53,7 +54,8 @@ class Handle {
 };
 
 std::unique_ptr<platform::HidCollection> OpenHid(const std::wstring& path, const DevicePtr& device, std::size_t index);
-std::unique_ptr<platform::WinUsbInterface> OpenWinUsb(const std::wstring& path, const DevicePtr& device);
+platform::Result<std::unique_ptr<platform::WinUsbInterface>> OpenWinUsb(const std::wstring& path,
+                                                                        const DevicePtr& device);
 std::unique_ptr<platform::VideoInput> MakeVideoInput(const std::wstring& path, const DevicePtr& device);
 
 std::vector<std::wstring> HostControllerPaths();

@@ -34,6 +34,7 @@ struct FakeHid {
   bool exclusive = false;                   // Kept by the system for itself, as a keyboard or a mouse is.
 };
 
+// The interface serves one handle at a time.
 struct FakeWinUsb {
   using Setting = std::vector<platform::UsbPipe>;
   using Interface = std::vector<Setting>;

@@ -105,7 +105,18 @@ class FakeWinUsbInterface final : public platform::WinUsbInterface {
         path_(path),
         device_(device),
         winUsb_(*device->description.winUsb),
-        settings_(winUsb_.interfaces.at(position)) {}
+        settings_(winUsb_.interfaces.at(position)),
+        first_(position == 0) {}
+
+  // The further interfaces come from the handle of the first, which is the one that the device serves.
+  ~FakeWinUsbInterface() override {
+    if (first_) {
+      device_->winUsbOpen = false;
+    }
+  }
+
+  FakeWinUsbInterface(const FakeWinUsbInterface&) = delete;
+  FakeWinUsbInterface& operator=(const FakeWinUsbInterface&) = delete;
 
   std::uint64_t HandleValue() const override { return handle_.Value(); }
 
@@ -172,6 +183,7 @@ class FakeWinUsbInterface final : public platform::WinUsbInterface {
   const DevicePtr device_;
   const FakeWinUsb& winUsb_;
   const FakeWinUsb::Interface& settings_;
+  const bool first_;
 };
 
 constexpr Failure CameraGone{"DirectShow", 0x8007048F};
@@ -248,8 +260,11 @@ std::unique_ptr<platform::HidCollection> OpenHid(const std::wstring& path, const
   return std::make_unique<FakeHidCollection>(path, device, index);
 }
 
-std::unique_ptr<platform::WinUsbInterface> OpenWinUsb(const std::wstring& path, const DevicePtr& device) {
-  return std::make_unique<FakeWinUsbInterface>(path, device, 0);
+Result<std::unique_ptr<platform::WinUsbInterface>> OpenWinUsb(const std::wstring& path, const DevicePtr& device) {
+  if (device->winUsbOpen.exchange(true)) {
+    return AccessDenied;
+  }
+  return {std::make_unique<FakeWinUsbInterface>(path, device, 0)};
 }
 
 std::unique_ptr<platform::VideoInput> MakeVideoInput(const std::wstring& path, const DevicePtr& device) {

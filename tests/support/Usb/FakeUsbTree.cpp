@@ -208,8 +208,11 @@ class FakeUsb final : public platform::Usb {
 
   Result<std::unique_ptr<platform::WinUsbInterface>> OpenWinUsb(const std::wstring& path) override {
     Count("OpenWinUsb");
+    if (const auto fault = bus::FaultOf("OpenWinUsb", path)) {
+      return *fault;
+    }
     const auto function = FindFunction(WinUsbClass, path);
-    return Opened("OpenWinUsb", path, function ? bus::OpenWinUsb(path, function->device) : nullptr);
+    return function ? bus::OpenWinUsb(path, function->device) : NoSuchPath;
   }
 
   Result<std::unique_ptr<platform::UsbHostController>> OpenHostController(const std::wstring& path) override {

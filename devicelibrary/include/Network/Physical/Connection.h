@@ -36,6 +36,10 @@ class Connection {
   ChannelList GetCachedChannels() const;
   virtual std::size_t GetChannelCount() const;
 
+  // Whether `other`, a later scan's connection with the same id, stands for the same channels; if not, it takes this
+  // one's place. By the number of channels.
+  virtual bool HasSameChannelsAs(const Connection& other) const;
+
   // Lets go of the cached channels, then opens the device's endpoints afresh.
   void RefreshChannels();
 

@@ -39,8 +39,12 @@ class ConnectionMonitor : public utilities::event::Monitor<ConnectionState> {
  protected:
   ConnectionMonitor(ConnectionType type, std::vector<UsbProductId> managedProducts);
 
-  // A new connection object for every device that the source has now. Never runs twice at once.
+  // A connection object for every device that the source has now: a new one, or one that it knows and that still
+  // stands for the device. Never runs twice at once.
   virtual ConnectionList Scan() = 0;
+
+  // The connections known when the scan began. Only Scan may read it, for the list is locked while Scan runs.
+  ConnectionList GetKnownConnections() const { return known_; }
 
   // Scans on the calling thread, and publishes the departures, then the arrivals.
   void Rescan();

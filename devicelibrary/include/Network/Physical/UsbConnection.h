@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "Network/Physical/Connection.h"
 #include "Network/Physical/UsbProductId.h"
@@ -11,12 +13,28 @@ namespace zelmar::network::physical {
 
 enum class UsbSpeed : std::uint32_t { Unknown = 0, Low = 1, Full = 2, High = 3, Super = 4, SuperPlus = 5 };
 
+// The interfaces of one physical device as the system lists them, before any is opened.
+struct UsbInterfaces {
+  std::vector<std::wstring> hidCollections;  // Paths.
+  std::vector<std::wstring> cameras;         // Instance ids.
+  std::vector<std::wstring> bulkInterfaces;  // Paths.
+
+  bool operator==(const UsbInterfaces&) const = default;
+};
+
+UsbInterfaces ListUsbInterfaces(const platform::Guid& containerId);
+
 // One physical USB device. Its id is its container id as text, and its channels are its HID collections, then its
 // cameras, then its WinUSB interfaces.
 class UsbConnection final : public Connection {
  public:
   UsbConnection(const platform::Guid& containerId, UsbProductId product, std::wstring serial = {},
                 UsbSpeed speed = UsbSpeed::Unknown);
+
+  // For a device that `replaced` stood for until its interfaces changed. The channels that `replaced` has open for the
+  // interfaces that remain are taken over, not opened again: some interfaces serve only one handle at a time.
+  UsbConnection(const platform::Guid& containerId, UsbProductId product, std::wstring serial, UsbSpeed speed,
+                const UsbConnection& replaced);
 
   const platform::Guid& GetContainerId() const { return containerId_; }
   UsbProductId GetProduct() const { return product_; }
@@ -26,6 +44,12 @@ class UsbConnection final : public Connection {
 
   UsbSpeed GetSpeed() const { return speed_; }
 
+  // Those of the last refresh.
+  UsbInterfaces GetInterfaces() const;
+
+  // Also when the same number of channels has come from other interfaces.
+  bool HasSameChannelsAs(const Connection& other) const override;
+
  private:
   ChannelList GetChannels() override;
 
@@ -33,6 +57,10 @@ class UsbConnection final : public Connection {
   const UsbProductId product_;
   const std::wstring serial_;
   const UsbSpeed speed_;
+
+  mutable std::mutex mutex_;  // Guards interfaces_ and takenOver_.
+  UsbInterfaces interfaces_;
+  ChannelList takenOver_;  // Until the first refresh has them.
 };
 
 }  // namespace zelmar::network::physical

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Network/Physical/ConnectionMonitor.h"
+#include "Network/Physical/UsbConnection.h"
 #include "Platform/Usb/Usb.h"
 
 namespace zelmar::network::physical {
@@ -21,6 +24,10 @@ class WindowsUsbConnectionMonitor final : public ConnectionMonitor {
  private:
   void Run() override;
   ConnectionList Scan() override;
+
+  std::shared_ptr<UsbConnection> FindKnown(const platform::Guid& containerId) const;
+  std::shared_ptr<Connection> Connect(const platform::Guid& containerId, UsbProductId product,
+                                      const std::optional<std::wstring>& instanceId) const;
 
   std::unique_ptr<platform::DeviceWatch> watch_;  // Made by Start, and ended by Run when the monitor is stopped.
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Network/Transport/Channel.h"
@@ -23,10 +24,13 @@ class BulkChannel final : public Channel {
   // The whole of what a read gives when nothing arrived.
   static constexpr std::uint8_t NothingRead = 0xFF;
 
-  explicit BulkChannel(std::unique_ptr<platform::WinUsbInterface> firstInterface);
+  // `path` names the interface, so that a channel that is open can be told from one to open.
+  explicit BulkChannel(std::unique_ptr<platform::WinUsbInterface> firstInterface, std::wstring path = {});
 
   std::uint32_t GetMaxWriteSize() const override { return pipes_.out.maxPacketSize; }
   std::uint32_t GetMaxReadSize() const override { return pipes_.in.maxPacketSize; }
+
+  const std::wstring& GetPath() const { return path_; }
 
   // 0 when the device descriptor could not be read.
   std::uint16_t GetProductId() const { return productId_; }
@@ -41,12 +45,18 @@ class BulkChannel final : public Channel {
   platform::WinUsbInterface& PipeInterface() const { return associated_ ? *associated_ : *first_; }
 
   const std::unique_ptr<platform::WinUsbInterface> first_;
+  const std::wstring path_;
   std::unique_ptr<platform::WinUsbInterface> associated_;  // Set when the pipes are not on the first interface.
   const std::uint16_t productId_;
   BulkPipes pipes_;
 };
 
-// Opens the WinUSB interfaces of one physical device, leaving out any that cannot be opened.
-std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Guid& containerId);
+// The WinUSB interfaces of one physical device, in the system's order.
+std::vector<std::wstring> ListBulkInterfaces(const platform::Guid& containerId);
+
+// Opens the WinUSB interfaces of one physical device, leaving out any that cannot be opened. The system lets only one
+// handle at a time use an interface, so a channel in `open` for one of them is taken as it is.
+std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Guid& containerId,
+                                                             const std::vector<std::shared_ptr<Channel>>& open = {});
 
 }  // namespace zelmar::network::transport

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "Network/Physical/UsbProductId.h"
@@ -101,6 +102,9 @@ class UvcChannel final : public Channel {
   mutable std::mutex mutex_;  // Guards nodes_: a new facade labels them while older ones are in use.
   std::vector<ExtensionUnitNode> nodes_;
 };
+
+// The instance ids of the cameras of one physical device, or of all cameras if `containerId` is all zeros.
+std::vector<std::wstring> ListCameraDevices(const platform::Guid& containerId);
 
 // Opens the cameras of one physical device, or all cameras if `containerId` is all zeros. COM must be running.
 std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId);

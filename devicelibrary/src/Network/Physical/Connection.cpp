@@ -17,6 +17,10 @@ std::size_t Connection::GetChannelCount() const {
   return channels_.size();
 }
 
+bool Connection::HasSameChannelsAs(const Connection& other) const {
+  return GetChannelCount() == other.GetChannelCount();
+}
+
 void Connection::RefreshChannels() {
   const std::lock_guard lock(mutex_);
   channels_.clear();  // First, because some endpoints can be open only once.

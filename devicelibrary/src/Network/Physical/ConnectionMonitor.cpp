@@ -96,7 +96,7 @@ void ConnectionMonitor::PublishRemoved(const ConnectionList& scanned) {
     if (current == nullptr || current->GetReturnCount() != connection->GetReturnCount()) {
       std::erase(known_, connection);
       Publish({.connection = connection, .connected = false});
-    } else if (current->GetChannelCount() != connection->GetChannelCount()) {
+    } else if (!connection->HasSameChannelsAs(*current)) {
       // The device has not left. Forgetting it makes it arrive again, with the channels that it has now.
       std::erase(known_, connection);
     }

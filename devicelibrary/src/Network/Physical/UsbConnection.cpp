@@ -9,6 +9,12 @@
 
 namespace zelmar::network::physical {
 
+UsbInterfaces ListUsbInterfaces(const platform::Guid& containerId) {
+  return {.hidCollections = transport::ListHidCollections(containerId),
+          .cameras = transport::ListCameraDevices(containerId),
+          .bulkInterfaces = transport::ListBulkInterfaces(containerId)};
+}
+
 UsbConnection::UsbConnection(const platform::Guid& containerId, UsbProductId product, std::wstring serial,
                              UsbSpeed speed)
     : Connection(ConnectionType::Usb, transport::GuidToWideString(containerId)),
@@ -19,12 +25,40 @@ UsbConnection::UsbConnection(const platform::Guid& containerId, UsbProductId pro
   RefreshChannels();
 }
 
+UsbConnection::UsbConnection(const platform::Guid& containerId, UsbProductId product, std::wstring serial,
+                             UsbSpeed speed, const UsbConnection& replaced)
+    : Connection(ConnectionType::Usb, transport::GuidToWideString(containerId)),
+      containerId_(containerId),
+      product_(product),
+      serial_(std::move(serial)),
+      speed_(speed),
+      takenOver_(replaced.GetCachedChannels()) {
+  RefreshChannels();
+}
+
+UsbInterfaces UsbConnection::GetInterfaces() const {
+  const std::lock_guard lock(mutex_);
+  return interfaces_;
+}
+
+bool UsbConnection::HasSameChannelsAs(const Connection& other) const {
+  const auto* usb = dynamic_cast<const UsbConnection*>(&other);
+  return usb == this ||
+         (usb != nullptr && usb->GetInterfaces() == GetInterfaces() && Connection::HasSameChannelsAs(other));
+}
+
 ChannelList UsbConnection::GetChannels() {
+  ChannelList open;
+  {
+    const std::lock_guard lock(mutex_);
+    interfaces_ = ListUsbInterfaces(containerId_);
+    open = std::exchange(takenOver_, {});
+  }
   ChannelList channels;
   const auto append = [&](const auto& more) { channels.insert(channels.end(), more.begin(), more.end()); };
-  append(transport::GetHidChannelList(containerId_));
+  append(transport::GetHidChannelList(containerId_, open));
   append(transport::GetUvcChannelList(containerId_));
-  append(transport::GetBulkChannelList(containerId_));
+  append(transport::GetBulkChannelList(containerId_, open));
   return channels;
 }
 

@@ -7,6 +7,7 @@
 
 #include "Network/Physical/UsbConnection.h"
 #include "Network/Physical/UsbHubWalk.h"
+#include "Network/Transport/DeviceGuid.h"
 #include "Network/Transport/UsbClasses.h"
 #include "Utilities/Console.h"
 #include "Utilities/Exceptions.h"
@@ -39,15 +40,6 @@ std::wstring SerialOf(const std::wstring& instanceId) {
   return separator == std::wstring::npos ? instanceId : instanceId.substr(separator + 1);
 }
 
-std::shared_ptr<Connection> Connect(const platform::Guid& containerId, UsbProductId product,
-                                    const std::optional<std::wstring>& instanceId) {
-  if (!instanceId) {
-    return std::make_shared<UsbConnection>(containerId, product);
-  }
-  const std::wstring serial = SerialOf(*instanceId);
-  return std::make_shared<UsbConnection>(containerId, product, serial, FindUsbDeviceOnHubs(product, serial));
-}
-
 }  // namespace
 
 WindowsUsbConnectionMonitor::WindowsUsbConnectionMonitor(std::vector<UsbProductId> managedProducts)
@@ -65,6 +57,34 @@ void WindowsUsbConnectionMonitor::Start() {
 void WindowsUsbConnectionMonitor::Run() {
   WaitUntilStopped();
   watch_.reset();
+}
+
+std::shared_ptr<UsbConnection> WindowsUsbConnectionMonitor::FindKnown(const platform::Guid& containerId) const {
+  const std::wstring id = transport::GuidToWideString(containerId);
+  for (const auto& connection : GetKnownConnections()) {
+    if (connection->GetId() == id) {
+      return std::dynamic_pointer_cast<UsbConnection>(connection);
+    }
+  }
+  return nullptr;
+}
+
+// Any device that comes or goes makes every device be scanned, so the devices are told apart before anything is
+// opened. A known device keeps its connection, and with it the handles that it has open.
+std::shared_ptr<Connection> WindowsUsbConnectionMonitor::Connect(const platform::Guid& containerId,
+                                                                 UsbProductId product,
+                                                                 const std::optional<std::wstring>& instanceId) const {
+  const std::wstring serial = instanceId ? SerialOf(*instanceId) : std::wstring();
+  const std::shared_ptr<UsbConnection> known = FindKnown(containerId);
+  if (known != nullptr && known->GetProduct() == product && known->GetSerial() == serial &&
+      known->GetInterfaces() == ListUsbInterfaces(containerId)) {
+    return known;
+  }
+  const UsbSpeed speed = instanceId ? FindUsbDeviceOnHubs(product, serial) : UsbSpeed::Unknown;
+  if (known != nullptr) {
+    return std::make_shared<UsbConnection>(containerId, product, serial, speed, *known);
+  }
+  return std::make_shared<UsbConnection>(containerId, product, serial, speed);
 }
 
 ConnectionList WindowsUsbConnectionMonitor::Scan() {

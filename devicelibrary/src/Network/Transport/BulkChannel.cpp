@@ -1,5 +1,6 @@
 #include "Network/Transport/BulkChannel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -72,9 +73,10 @@ std::optional<BulkPipes> PipesOfInterface(WinUsbInterface& usbInterface) {
 
 }  // namespace
 
-BulkChannel::BulkChannel(std::unique_ptr<WinUsbInterface> firstInterface)
+BulkChannel::BulkChannel(std::unique_ptr<WinUsbInterface> firstInterface, std::wstring path)
     : Channel(ChannelType::Bulk, std::to_wstring(firstInterface->HandleValue())),
       first_(std::move(firstInterface)),
+      path_(std::move(path)),
       productId_(ReadProductId(*first_)) {
   FindPipes();
 }
@@ -113,15 +115,29 @@ bool BulkChannel::Write(utilities::ByteView data) {
          data.size();
 }
 
-std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Guid& containerId) {
+std::vector<std::wstring> ListBulkInterfaces(const platform::Guid& containerId) {
+  std::vector<std::wstring> paths;
+  for (const auto& entry : platform::Service<platform::Usb>::Get().ListInterfaces(BulkInterfaceClass)) {
+    if (entry.Ok() && entry->device.containerId == containerId) {
+      paths.push_back(entry->path);
+    }
+  }
+  return paths;
+}
+
+std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Guid& containerId,
+                                                             const std::vector<std::shared_ptr<Channel>>& open) {
   platform::Usb& usb = platform::Service<platform::Usb>::Get();
   std::vector<std::shared_ptr<BulkChannel>> channels;
-  for (const auto& entry : usb.ListInterfaces(BulkInterfaceClass)) {
-    if (!entry.Ok() || entry->device.containerId != containerId) {
-      continue;
-    }
-    if (auto opened = usb.OpenWinUsb(entry->path); opened.Ok()) {
-      channels.push_back(std::make_shared<BulkChannel>(std::move(*opened)));
+  for (const std::wstring& path : ListBulkInterfaces(containerId)) {
+    const auto sameInterface = [&](const std::shared_ptr<Channel>& channel) {
+      const auto bulk = std::dynamic_pointer_cast<BulkChannel>(channel);
+      return bulk && bulk->GetPath() == path;
+    };
+    if (const auto reused = std::ranges::find_if(open, sameInterface); reused != open.end()) {
+      channels.push_back(std::static_pointer_cast<BulkChannel>(*reused));
+    } else if (auto opened = usb.OpenWinUsb(path); opened.Ok()) {
+      channels.push_back(std::make_shared<BulkChannel>(std::move(*opened), path));
     }
   }
   return channels;

@@ -154,18 +154,26 @@ std::optional<UvcChannel::ExtensionUnitNode> UvcChannel::FindNode(std::uint8_t u
   return node != nodes_.end() ? std::optional(*node) : std::nullopt;
 }
 
-std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId) {
+std::vector<std::wstring> ListCameraDevices(const platform::Guid& containerId) {
   platform::Usb& usb = platform::Service<platform::Usb>::Get();
   const bool anyContainer = containerId == platform::Guid{};
-  std::vector<std::shared_ptr<UvcChannel>> channels;
+  std::vector<std::wstring> instanceIds;
   for (const platform::Guid& setupClass : {CameraSetupClass, ImageSetupClass}) {
     for (const platform::DeviceEntry& entry : usb.ListDevices(setupClass)) {
-      if (!entry.instanceId || (!anyContainer && entry.containerId != containerId)) {
-        continue;
+      if (entry.instanceId && (anyContainer || entry.containerId == containerId)) {
+        instanceIds.push_back(*entry.instanceId);
       }
-      if (auto device = Open(usb, *entry.instanceId)) {
-        channels.push_back(std::make_shared<UvcChannel>(std::move(*device), ParseVidPid(*entry.instanceId)));
-      }
+    }
+  }
+  return instanceIds;
+}
+
+std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId) {
+  platform::Usb& usb = platform::Service<platform::Usb>::Get();
+  std::vector<std::shared_ptr<UvcChannel>> channels;
+  for (const std::wstring& instanceId : ListCameraDevices(containerId)) {
+    if (auto device = Open(usb, instanceId)) {
+      channels.push_back(std::make_shared<UvcChannel>(std::move(*device), ParseVidPid(instanceId)));
     }
   }
   return channels;

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "Network/Physical/UsbConnection.h"
 #include "support/EventRecorder.h"
 #include "support/Services/OutputCapture.h"
@@ -77,6 +79,60 @@ TEST_F(WindowsUsbConnectionMonitorTest, ReportsACompositeDeviceBehindTwoHubsOnce
   monitor.Shutdown();
   events.Take();
   EXPECT_EQ(usb.OpenHandles(), 0U);
+}
+
+// Every device that comes or goes anywhere makes the monitor scan every device.
+TEST_F(WindowsUsbConnectionMonitorTest, ABarStaysOneConnectionWhileOtherDevicesComeAndGo) {
+  monitor.Start();
+  const auto bar = usb.Plug({.productId = 2,
+                             .serial = L"BAR",
+                             .hid = {{.usagePage = 0x01, .exclusive = true}, {0xFFA0}, {0xFFA2}},
+                             .winUsb = test::FakeWinUsb{}});
+  ASSERT_TRUE(events.WaitForCount(1));
+  const std::shared_ptr<Connection> arrived = events.Events().front().connection;
+  EXPECT_THAT(ChannelTypes(*arrived), ElementsAre(ChannelType::Hid, ChannelType::Hid, ChannelType::Bulk));
+
+  constexpr std::size_t Rounds = 12;
+  for (std::size_t round = 0; round < Rounds; ++round) {
+    const auto foreign = usb.Plug({.vendorId = 0x1234, .productId = 2, .serial = L"FOREIGN"});
+    const auto other = usb.Plug({.productId = 0x00AB, .serial = L"OTHER"});
+    ASSERT_TRUE(events.WaitForCount(2 + 2 * round));
+    usb.Unplug(other);
+    usb.Unplug(foreign);
+    ASSERT_TRUE(events.WaitForCount(3 + 2 * round));
+  }
+
+  const std::vector<ConnectionState> seen = events.Take();
+  EXPECT_EQ(std::ranges::count(seen, bar,
+                               [](const ConnectionState& event) { return AsUsb(event.connection).GetContainerId(); }),
+            1);
+  EXPECT_EQ(monitor.RefreshConnections(), ConnectionList{arrived});
+  EXPECT_EQ(usb.Calls("OpenWinUsb"), 1U);
+}
+
+// As when a composite device's functions arrive one after another.
+TEST_F(WindowsUsbConnectionMonitorTest, ABarWhoseInterfacesChangeArrivesAgainWithTheHandlesItHasOpen) {
+  usb.Fail("ListInterfaces", L"col02");
+  usb.Plug({.productId = 2, .hid = {{0xFFA0}, {0xFFA2}}, .winUsb = test::FakeWinUsb{}});
+  const ConnectionList first = monitor.RefreshConnections();
+  ASSERT_EQ(first.size(), 1U);
+  EXPECT_THAT(ChannelTypes(*first[0]), ElementsAre(ChannelType::Hid, ChannelType::Bulk));
+
+  usb.ClearFaults();
+  monitor.Start();
+  usb.Plug({.productId = 2, .serial = L"HINT"});
+  ASSERT_TRUE(events.WaitForCount(2));
+
+  const std::vector<ConnectionState> seen = events.Take();
+  const auto again = std::ranges::find(seen, first[0]->GetId(),
+                                       [](const ConnectionState& event) { return event.connection->GetId(); });
+  ASSERT_NE(again, seen.end());
+  EXPECT_TRUE(again->connected);
+  const ChannelList channels = again->connection->GetCachedChannels();
+  EXPECT_THAT(ChannelTypes(*again->connection), ElementsAre(ChannelType::Hid, ChannelType::Hid, ChannelType::Bulk));
+  EXPECT_EQ(channels.front(), first[0]->GetCachedChannels().front());
+  EXPECT_EQ(channels.back(), first[0]->GetCachedChannels().back());
+  EXPECT_EQ(usb.Calls("OpenWinUsb"), 1U);
 }
 
 TEST_F(WindowsUsbConnectionMonitorTest, FindsOnlyManagedProductsThatCanBeToldApart) {
