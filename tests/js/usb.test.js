@@ -53,9 +53,9 @@ const BARS = [
 ];
 
 for (const { type, pid, ids, protocol } of BARS) {
-  const plug = () => controls.plugBar({ pid, ucp: protocol === ucp });
-  const start = async (t) => {
-    const id = plug();
+  const plug = (reportLength = 64) => controls.plugBar({ pid, ucp: protocol === ucp, reportLength });
+  const start = async (t, reportLength) => {
+    const id = plug(reportLength);
     return { id, ...(await startOnUsb(t, id)) };
   };
 
@@ -63,11 +63,11 @@ for (const { type, pid, ids, protocol } of BARS) {
   const requestsTo = (id) =>
     controls.barReports(id).filter((report) => ids.every((byte, index) => report[protocol.idsAt + index] === byte));
 
-  const assertRequests = (id, payloads) => {
+  const assertRequests = (id, payloads, reportLength = 64) => {
     const reports = requestsTo(id);
     assert.equal(reports.length, payloads.length);
     reports.forEach((report, index) => {
-      const expected = Buffer.alloc(64);
+      const expected = Buffer.alloc(reportLength);
       expected.set(protocol.request(report[protocol.sequenceAt], ids, payloads[index]));
       assert.equal(report.toString('hex'), expected.toString('hex'));
     });
@@ -83,6 +83,14 @@ for (const { type, pid, ids, protocol } of BARS) {
     assert.deepEqual(await device.get(PROPERTY), { number: 42 });
 
     assertRequests(id, [[42], []]);
+  });
+
+  test(`a ${type} whose reports are of 65 bytes is sent the same requests, padded`, async (t) => {
+    const { id, device } = await start(t, 65);
+    assert.equal(device.getDeviceType(), type);
+    assert.equal(await device.set(PROPERTY, 42), 'success');
+    assert.deepEqual(await device.get(PROPERTY), { number: 42 });
+    assertRequests(id, [[42], []], 65);
   });
 
   test(`a silent ${type} fails a request after the resends, and stays connected`, async (t) => {

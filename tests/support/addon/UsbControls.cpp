@@ -47,12 +47,18 @@ std::shared_ptr<FakeAudioBar>& Bar(const Napi::Value& id) {
   return (*bars)[id.ToString()];
 }
 
-// plugBar({pid, ucp})
+// plugBar({pid, ucp, reportLength}): the length of every HID report, report id included, is 64 unless given.
 Napi::Value PlugBar(const Napi::CallbackInfo& info) {
   const auto given = info[0].As<Napi::Object>();
   const auto bar = std::make_shared<FakeAudioBar>(
       AudioBarModel{.productId = ReadUsbId(given.Get("pid")), .ucp = given.Get("ucp").ToBoolean()});
-  const Napi::Value id = PlugUsbDevice(info.Env(), bar->UsbDevice());
+  FakeUsbDevice device = bar->UsbDevice();
+  if (given.Has("reportLength")) {
+    for (FakeHid& collection : device.hid) {
+      collection.reportLength = static_cast<std::uint16_t>(addon::ReadInt32(given.Get("reportLength")));
+    }
+  }
+  const Napi::Value id = PlugUsbDevice(info.Env(), std::move(device));
   Bar(id) = bar;
   return id;
 }

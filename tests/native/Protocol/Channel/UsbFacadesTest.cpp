@@ -35,8 +35,10 @@ bool Is(const PacketPtr& packet) {
 
 // One device, reached through both kinds of facade.
 struct Rig {
-  Rig(std::uint16_t productId, const std::string& name)
-      : id(usb.Plug({.productId = productId, .hid = {{0xFFA0, device}}, .winUsb = test::FakeWinUsb{device}})) {
+  Rig(std::uint16_t productId, const std::string& name, std::uint16_t reportLength = 64)
+      : id(usb.Plug({.productId = productId,
+                     .hid = {{.usagePage = 0xFFA0, .responder = device, .reportLength = reportLength}},
+                     .winUsb = test::FakeWinUsb{device}})) {
     hid.SetName(name);
     bulk.SetName(name);
   }
@@ -75,16 +77,24 @@ TEST(UsbFacadesTest, HidRefusesAFrameThatWouldLoseMoreThanPadding) {
   const struct {
     const char* name;
     Bytes frame;
+    std::uint16_t reportLength;
     bool sent;
   } cases[] = {
-      {"config", Bytes(63, 1), true},          {"config", Padded({1}, 64), false},
-      {"uniconnect", Bytes(64, 1), true},      {"uniconnect", Padded({1}, 65), false},
-      {"fw-load", Padded(Bytes(63, 1)), true}, {"fw-load", Bytes(64, 1), false},
+      {"config", Bytes(63, 1), 64, true},          {"config", Padded({1}, 64), 64, false},
+      {"uniconnect", Bytes(64, 1), 64, true},      {"uniconnect", Padded({1}, 65), 64, false},
+      {"fw-load", Padded(Bytes(63, 1)), 64, true}, {"fw-load", Bytes(64, 1), 64, false},
+      {"config", Padded({1}, 64), 65, true},       {"uniconnect", Bytes(65, 1), 65, true},
+      {"fw-load", Bytes(64, 1), 65, true},         {"config", Bytes(32, 1), 33, true},
+      {"config", Bytes(33, 1), 33, false},         {"fw-load", Padded(Bytes(32, 1)), 33, true},
   };
-  for (const auto& [name, frame, sent] : cases) {
-    Rig rig(2, name);
-    EXPECT_EQ(rig.hid.Write(WithFrame(frame)), sent) << name << " of " << frame.size();
-    EXPECT_EQ(rig.device->Received().size(), sent ? 1U : 0U);
+  for (const auto& [name, frame, reportLength, sent] : cases) {
+    Rig rig(2, name, reportLength);
+    EXPECT_EQ(rig.hid.Write(WithFrame(frame)), sent) << name << " of " << frame.size() << " in " << reportLength;
+    const std::vector<Bytes> received = rig.device->Received();
+    ASSERT_EQ(received.size(), sent ? 1U : 0U);
+    if (sent) {
+      EXPECT_EQ(received[0].size(), reportLength);
+    }
   }
 }
 
@@ -133,6 +143,26 @@ TEST(UsbFacadesTest, HidTracesTheRequestWithoutItsPadding) {
   rig.hid.Read();
   EXPECT_TRUE(trace.Contains("Cmd: Buf:6a 00 07 \n"));
   EXPECT_TRUE(trace.Contains("Reply: Buf:6a 09 00 "));
+}
+
+TEST(UsbFacadesTest, ACollectionWithLongerReportsCarriesTheSamePackets) {
+  for (const std::uint16_t length : {64, 65}) {
+    SCOPED_TRACE(length);
+    test::FakeUsbTree usb;
+    const auto bar = std::make_shared<test::FakeAudioBar>(test::AudioBarModel{.productId = 4});
+    test::FakeUsbDevice device = bar->UsbDevice();
+    for (test::FakeHid& collection : device.hid) {
+      collection.reportLength = length;
+    }
+    Hid facade(GetHidChannelList(usb.Plug(std::move(device))).at(0));
+    facade.SetName("uniconnect");
+
+    const auto request =
+        std::make_shared<uni_connect::Packet>(uni_connect::Header{.sequence = 3}, Message{20, 7, GetSet::Set, {9}});
+    ASSERT_TRUE(facade.Write(request));
+    EXPECT_EQ(request->ParseReply(facade.Read()).value, Bytes{9});
+    EXPECT_EQ(bar->Reports().back().size(), length);
+  }
 }
 
 TEST(UsbFacadesTest, UsersOfTheUcpCollectionEachGetTheirOwnReplies) {
