@@ -5,6 +5,7 @@
 
 #include <dbt.h>
 #include <tlhelp32.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <array>
@@ -125,6 +126,14 @@ TEST_F(WindowsUsbTest, AnOpenHidCollectionReportsTheIdsInItsPath) {
       EXPECT_THAT(path,
                   testing::HasSubstr(utilities::Format("vid_%04x&pid_%04x", identity.vendorId, identity.productId)));
       EXPECT_NE(identity.usagePage, 0);
+      const HidReportLengths lengths = (*collection)->ReportLengths();
+      EXPECT_GT(lengths.input + lengths.output + lengths.feature, 0);
+
+      // Answered or refused, a feature request ends by its time-out.
+      std::vector<std::uint8_t> report(std::max<std::size_t>(lengths.feature, 1));
+      const auto start = std::chrono::steady_clock::now();
+      (void)(*collection)->GetFeature(report, 100ms);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, test::Patience);
     }
   }
 }
@@ -191,6 +200,31 @@ TEST_F(WindowsUsbTest, StartingAndStoppingTheMonitorLeavesNothingBehind) {
 
   EXPECT_TRUE(test::Eventually([&] { return CountThreads() <= threads; }));
   EXPECT_THAT(ListenerWindows(), testing::IsEmpty());
+}
+
+// A pipe that no client connects to leaves the request pending, as a device that never answers does.
+TEST(DeviceFileTest, AnIoControlThatIsNeverAnsweredIsCancelledAndHasEndedWhenItReturns) {
+  constexpr DWORD PipeListen = CTL_CODE(FILE_DEVICE_NAMED_PIPE, 2, METHOD_BUFFERED, FILE_ANY_ACCESS);
+  const std::wstring name = LR"(\\.\pipe\zelmar-listen-)" + std::to_wstring(GetCurrentProcessId());
+  const OwnedHandle pipe(
+      CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, 0, 1, 64, 64, 0, nullptr));
+  ASSERT_TRUE(pipe);
+  const auto listen = [&](OVERLAPPED* overlapped) {
+    return DeviceIoControl(pipe.get(), PipeListen, nullptr, 0, nullptr, 0, nullptr, overlapped);
+  };
+
+  EXPECT_THAT(RunOverlapped(pipe.get(), "DeviceIoControl(FSCTL_PIPE_LISTEN)", listen, 10ms).Error(),
+              testing::FieldsAre("DeviceIoControl(FSCTL_PIPE_LISTEN)", ERROR_OPERATION_ABORTED));
+
+  // The cancelled request is over, so a client is taken by the next one.
+  const auto listenThenConnect = [&](OVERLAPPED* overlapped) {
+    const BOOL done = listen(overlapped);
+    const DWORD error = GetLastError();
+    const OwnedHandle client(CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    SetLastError(error);
+    return done;
+  };
+  EXPECT_TRUE(RunOverlapped(pipe.get(), "DeviceIoControl(FSCTL_PIPE_LISTEN)", listenThenConnect, test::Patience).Ok());
 }
 
 TEST(DeviceFileTest, AReadThatTimesOutHasEndedWhenItReturns) {
