@@ -22,6 +22,8 @@ constexpr Key Discover{0, 8};
 constexpr Key UcpVersion{0, 9};
 constexpr Key UbootVersion{0, 19};
 constexpr Key PoePortRunControl{1, 22};
+constexpr Key MicrophoneToggle{1, 0};
+constexpr Key MicrophoneMute{1, 17};
 constexpr Key DeviceStatus{128, 0};
 
 constexpr std::uint8_t Probe[] = {0xCC, 0x00, 0x01, 0x00, 0x10, 0x00};
@@ -57,11 +59,17 @@ FakeVexaHub::FakeVexaHub(const VexaUnit& unit)
     : unit_(unit), values_{{UcpVersion, {1, 0, 0, 0}}, {ApiCompatVersion, {7, 0, 1, 0}}, {DeviceStatus, Bytes(16)}} {
   ClaimSubnet();
   thread_ = std::thread([this] { Run(); });
+  sender_ = std::thread([this] { SendLater(); });
 }
 
 FakeVexaHub::~FakeVexaHub() {
   stop_ = true;
   thread_.join();
+  {
+    const std::lock_guard lock(outboxMutex_);
+    outboxChanged_.notify_all();
+  }
+  sender_.join();
 }
 
 // Whoever has bound the hub's address owns the subnet, across processes.
@@ -112,6 +120,21 @@ void FakeVexaHub::Detach(int port) {
   ports_.erase(port);
 }
 
+void FakeVexaHub::HoldBack(std::uint8_t category, std::uint8_t function, std::chrono::milliseconds delay, int count) {
+  const std::lock_guard lock(mutex_);
+  delays_[{category, function}] = {delay, count};
+}
+
+void FakeVexaHub::AnswerProbesAfter(std::chrono::milliseconds delay) {
+  const std::lock_guard lock(mutex_);
+  probeDelay_ = delay;
+}
+
+bool FakeVexaHub::IsMuted() const {
+  const std::lock_guard lock(mutex_);
+  return muted_;
+}
+
 std::vector<WireRequest> FakeVexaHub::Requests() const {
   const std::lock_guard lock(mutex_);
   return requests_;
@@ -151,8 +174,60 @@ void FakeVexaHub::Run() {
       greetings_.push_back(received->sender);
       continue;
     }
-    for (const Bytes& reply : Answer(received->bytes)) {
-      socket_->SendTo(reply, received->sender);
+    Reply(received->bytes, Answer(received->bytes), received->sender);
+  }
+}
+
+void FakeVexaHub::Reply(ByteView request, const Datagrams& replies, const LoopbackAddress& to) {
+  const std::chrono::milliseconds delay = TakeDelay(request);
+  if (delay == Lost) {
+    return;
+  }
+  if (delay == std::chrono::milliseconds::zero()) {
+    for (const Bytes& reply : replies) {
+      socket_->SendTo(reply, to);
+    }
+    return;
+  }
+  const std::lock_guard lock(outboxMutex_);
+  for (const Bytes& reply : replies) {
+    outbox_.push_back({Clock::now() + delay, reply, to});
+  }
+  outboxChanged_.notify_all();
+}
+
+std::chrono::milliseconds FakeVexaHub::TakeDelay(ByteView datagram) {
+  const auto request = DecodeRequest(datagram);
+  const std::lock_guard lock(mutex_);
+  if (std::ranges::equal(datagram, Probe) || (request && KeyOf(*request) == Discover && !PortOf(*request))) {
+    return probeDelay_;
+  }
+  const auto found = request ? delays_.find(KeyOf(*request)) : delays_.end();
+  if (found == delays_.end()) {
+    return {};
+  }
+  const std::chrono::milliseconds delay = found->second.length;
+  if (found->second.count != Always && --found->second.count == 0) {
+    delays_.erase(found);
+  }
+  return delay;
+}
+
+// Sends each held-back reply when it is due, earliest first.
+void FakeVexaHub::SendLater() {
+  std::unique_lock lock(outboxMutex_);
+  while (!stop_) {
+    const auto next = std::ranges::min_element(outbox_, {}, &Outgoing::due);
+    if (next == outbox_.end()) {
+      outboxChanged_.wait(lock);
+    } else if (const Clock::time_point time = next->due; time > Clock::now()) {
+      outboxChanged_.wait_until(lock, time);  // Not by reference: the outbox may grow meanwhile.
+    } else {
+      const Outgoing due = *next;
+      outbox_.erase(next);
+      lock.unlock();
+      socket_->SendTo(due.datagram, due.to);
+      lock.lock();
     }
   }
 }
@@ -200,6 +275,10 @@ std::optional<Bytes> FakeVexaHub::Apply(const WireRequest& request) {
       found->second = request.payload;
     }
     return found->second;
+  }
+  if (key == MicrophoneMute || key == MicrophoneToggle) {
+    muted_ = muted_ != (key == MicrophoneToggle);
+    return Bytes{request.payload.empty() ? std::uint8_t{0} : request.payload.front(), muted_};
   }
   if (key == PoePortRunControl) {
     std::uint8_t mask = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,6 +71,18 @@ class FakeVexaHub {
   // A silent hub takes no notice of anything, like one that is restarting.
   void SetSilent(bool silent) { silent_ = silent; }
 
+  // The next `count` replies to these requests, or all of them if it is Always, go out `delay` late; or never, if it
+  // is Lost, though the requests still take effect.
+  static constexpr std::chrono::milliseconds Lost{-1};
+  static constexpr int Always = -1;
+  void HoldBack(std::uint8_t category, std::uint8_t function, std::chrono::milliseconds delay, int count = 1);
+
+  // From now on the probe and the identity query are answered this late.
+  void AnswerProbesAfter(std::chrono::milliseconds delay);
+
+  // The hub's own microphones. A set of them toggles, whatever it asks for.
+  bool IsMuted() const;
+
   // The tagged requests so far, without the identity queries.
   std::vector<WireRequest> Requests() const;
 
@@ -82,9 +96,24 @@ class FakeVexaHub {
 
  private:
   using Key = std::pair<std::uint8_t, std::uint8_t>;
+  using Clock = std::chrono::steady_clock;
+
+  struct Delay {
+    std::chrono::milliseconds length;
+    int count;
+  };
+
+  struct Outgoing {
+    Clock::time_point due;
+    utilities::Bytes datagram;
+    LoopbackAddress to;
+  };
 
   void ClaimSubnet();
   void Run();
+  void Reply(utilities::ByteView request, const Datagrams& replies, const LoopbackAddress& to);
+  std::chrono::milliseconds TakeDelay(utilities::ByteView request);
+  void SendLater();
   Datagrams Answer(utilities::ByteView datagram);
   Datagrams AnswerRequest(const WireRequest& request);
   std::optional<utilities::Bytes> Apply(const WireRequest& request);
@@ -101,10 +130,18 @@ class FakeVexaHub {
   std::vector<DatagramHandler> interceptors_;
   std::vector<WireRequest> requests_;
   std::vector<LoopbackAddress> greetings_;
+  std::map<Key, Delay> delays_;
+  std::chrono::milliseconds probeDelay_{};
+  bool muted_ = false;
+
+  std::mutex outboxMutex_;  // Guards outbox_.
+  std::condition_variable outboxChanged_;
+  std::vector<Outgoing> outbox_;
 
   std::atomic<bool> silent_ = false;
   std::atomic<bool> stop_ = false;
   std::thread thread_;
+  std::thread sender_;
 };
 
 }  // namespace zelmar::test

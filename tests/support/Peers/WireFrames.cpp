@@ -14,6 +14,7 @@ using utilities::ToBytes;
 
 constexpr std::uint8_t UcpSync = 0xCC;
 constexpr std::uint8_t TaggedSection = 0x01;
+constexpr std::uint8_t RouteSection = 0x04;
 constexpr std::uint16_t LengthBits = 0x0FFF;
 constexpr std::uint16_t WantsReplyFlag = 0x1000;
 constexpr std::uint16_t GetFlag = 0x4000;
@@ -91,10 +92,25 @@ std::optional<WireRequest> DecodeUcp(ByteView frame) {
   return request;
 }
 
+// The way back: the request's routing header with source and destination exchanged, and the same token.
+Bytes ReturnRoute(const Bytes& route) {
+  constexpr std::uint8_t LongForm = 0x80;
+  constexpr std::uint8_t AddressBits = 0x3F;
+  Bytes back = route;
+  back.at(0) = static_cast<std::uint8_t>((route.at(0) & LongForm) | (route.at(1) & AddressBits));
+  back.at(1) = route.at(0) & AddressBits;
+  return back;
+}
+
 Bytes TaggedFrame(const WireRequest& request, std::uint16_t flags, const Bytes& payload) {
   ByteWriter out;
   out.U8(1).U16Be(static_cast<std::uint16_t>(flags | payload.size())).U8(request.category).U8(request.function);
-  Bytes frame = UcpFrame(request.sequence, TaggedSection, out.Append(payload).Take());
+  out.Append(payload);
+  const bool routed = request.route.size() >= 2;
+  if (routed) {
+    out.Append(ReturnRoute(request.route));
+  }
+  Bytes frame = UcpFrame(request.sequence, TaggedSection | (routed ? RouteSection : 0), out.Take());
   frame.at(1) = request.version;
   return frame;
 }

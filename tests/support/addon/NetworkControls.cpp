@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -108,6 +109,13 @@ void Acknowledge(FakeVexaHub& hub, Call info) {
              [value](const WireRequest& request) { return FakeVexaHub::Datagrams{ValueReply(request, value)}; });
 }
 
+// holdBack(category, function, ms | 'lost', count = 1 | 'always'): the next replies to these requests are late or lost.
+void HoldBack(FakeVexaHub& hub, Call info) {
+  const auto delay = info[2].IsString() ? FakeVexaHub::Lost : std::chrono::milliseconds(ReadInt32(info[2]));
+  const int count = info.Length() < 4 ? 1 : info[3].IsString() ? FakeVexaHub::Always : ReadInt32(info[3]);
+  hub.HoldBack(ReadByte(info[0]), ReadByte(info[1]), delay, count);
+}
+
 // payloads(category, function): those of these requests so far.
 Napi::Value Payloads(FakeVexaHub& hub, Call info) {
   std::vector<WireRequest> requests = hub.Requests();
@@ -128,6 +136,10 @@ Napi::Value StartHub(Call start) {
   peer.Define("acknowledge", Acknowledge);
   peer.Define("payloads", Payloads);
   peer.Define("setSilent", [](Hub& hub, Call info) { hub.SetSilent(info[0].ToBoolean()); });
+  peer.Define("holdBack", HoldBack);
+  peer.Define("answerProbesAfter",
+              [](Hub& hub, Call info) { hub.AnswerProbesAfter(std::chrono::milliseconds(ReadInt32(info[0]))); });
+  peer.Define("isMuted", [](Hub& hub, Call info) { return Napi::Boolean::New(info.Env(), hub.IsMuted()); });
   peer.Define("greetings", [](Hub& hub, Call info) { return Napi::Value::From(info.Env(), hub.Greetings()); });
   peer.Define("push", [](Hub& hub, Call info) { hub.PushDatagram(ReadBuffer(info[0])); });
   peer.Define("pushFromElsewhere", [](Hub& hub, Call info) { hub.PushFromElsewhere(ReadBuffer(info[0])); });
