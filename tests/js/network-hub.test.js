@@ -109,3 +109,12 @@ test('a hub that falls silent leaves, and returns as the same device with its ev
   ]);
   assert.deepEqual(status, [['usb-connected', false]]);
 });
+
+test('a hub whose identity reply takes 330 ms is found', async (t) => {
+  // The real lengths, so that each reply comes after the try that asked for it, and during the pause before the next.
+  controls.setClockFactors({ pause: 1, timeout: 1 });
+  t.after(() => controls.setClockFactors({ timeout: 2 }));
+  const { device } = await startHub(t, (hub) => hub.answerProbesAfter(330));
+
+  assert.equal(device.getDeviceId(), 'HUB000000000001');
+});

@@ -19,6 +19,9 @@ class UDPSocket final : public SocketEndpoint {
  public:
   enum class Role { Client, Server };
 
+  // Which try of a request this is.
+  enum class Try { First, Again };
+
   // Makes the socket at once: see IsOpen.
   UDPSocket(Role role, std::string host, std::string port, bool broadcast = false);
 
@@ -35,8 +38,12 @@ class UDPSocket final : public SocketEndpoint {
   // a reader cannot spin on it.
   std::optional<Bytes> Receive(platform::Duration timeout);
 
-  // Sends, and waits 300 ms for a reply. Datagrams that came before the request are dropped.
-  std::optional<Bytes> Request(ByteView datagram);
+  // Sends, and waits 300 ms for a reply. A first try drops the datagrams that came before it, which answer older
+  // requests. A later try takes them: a reply to an earlier try of the same request may be among them.
+  std::optional<Bytes> Request(ByteView datagram, Try attempt = Try::First);
+
+  // Throws away the datagrams that have come and not been received.
+  void DropWaiting();
 
   // Greets a device with an empty datagram, from which it learns where to push. From then on, datagrams from any
   // other IP address are foreign.
@@ -53,7 +60,6 @@ class UDPSocket final : public SocketEndpoint {
   void LogAdapterMac(platform::Socket& socket);
 
   std::optional<Bytes> TakeDatagram();
-  void DropWaitingDatagrams();
 
   // Why the attempt failed; empty if it succeeded.
   std::string_view ProbeOnce();

@@ -31,16 +31,6 @@ constexpr std::size_t BytesBeforeName = 7;
 constexpr std::size_t MinNameLength = 15;
 constexpr std::size_t MaxNameLength = 31;
 
-std::optional<utilities::Bytes> AskIdentity(UDPSocket& socket) {
-  for (int attempt = 0; attempt < QueryAttempts; ++attempt) {
-    if (auto reply = socket.Request(IdentityQuery)) {
-      return reply;
-    }
-    platform::Sleep(QueryRetryPause);
-  }
-  return std::nullopt;
-}
-
 std::string PrintableName(utilities::ByteView bytes) {
   std::string name(utilities::AsText(bytes));
   std::ranges::replace_if(
@@ -68,6 +58,19 @@ std::optional<DiscoveryRecord> ParseIdentity(utilities::ByteView reply) {
   const bool known = record.kind >= Kind::Hub && record.kind <= Kind::MicPod && record.image >= Image::Application &&
                      record.image <= Image::Recovery;
   return in.Ok() && known ? std::optional(record) : std::nullopt;
+}
+
+// A slow hub's reply to one try may come during the next, and answers it as well. What is not an identity reply is
+// passed over.
+std::optional<DiscoveryRecord> AskIdentity(UDPSocket& socket) {
+  for (int attempt = 0; attempt < QueryAttempts; ++attempt) {
+    const auto reply = socket.Request(IdentityQuery, attempt == 0 ? UDPSocket::Try::First : UDPSocket::Try::Again);
+    if (auto record = reply ? ParseIdentity(*reply) : std::nullopt) {
+      return record;
+    }
+    platform::Sleep(QueryRetryPause);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -112,8 +115,7 @@ void UDPSocketConnectionMonitor::Disconnect(std::ostream& log) {
 
 ConnectionList UDPSocketConnectionMonitor::Scan() {
   const std::lock_guard lock(transport::UdpLinkMutex());
-  const auto reply = socket_ ? AskIdentity(*socket_) : std::nullopt;
-  const auto record = reply ? ParseIdentity(*reply) : std::nullopt;
+  const auto record = socket_ ? AskIdentity(*socket_) : std::nullopt;
   if (!record) {
     return {};
   }

@@ -144,14 +144,16 @@ std::optional<Bytes> UDPSocket::TakeDatagram() {
   return ToBytes(ByteView(buffer_).first(datagram->size));
 }
 
-void UDPSocket::DropWaitingDatagrams() {
+void UDPSocket::DropWaiting() {
   for (int dropped = 0; dropped < MaxDroppedBeforeRequest && IsOpen() && AwaitData(0ms) == Arrival::Data; ++dropped) {
     TakeDatagram();
   }
 }
 
-std::optional<Bytes> UDPSocket::Request(ByteView datagram) {
-  DropWaitingDatagrams();
+std::optional<Bytes> UDPSocket::Request(ByteView datagram, Try attempt) {
+  if (attempt == Try::First) {
+    DropWaiting();
+  }
   return Send(datagram) ? Receive(ReplyTimeout) : std::nullopt;
 }
 

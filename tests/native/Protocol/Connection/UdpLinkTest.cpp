@@ -83,6 +83,14 @@ TEST_F(UdpLinkTest, TakesProductAndBuildFromTheIdentityReply) {
             "___ABCDEFGHIJKLMNOABCDEFGHIJKLM");
 }
 
+// Each reply comes after its try has timed out, during the pause before the next.
+TEST_F(UdpLinkTest, FindsAHubThatAnswersTooLateForEachTry) {
+  using namespace std::chrono_literals;
+  const test::ScopedClockFactors real({.pause = 1, .timeout = 1});
+  hub.AnswerProbesAfter(330ms);
+  EXPECT_TRUE(Find());
+}
+
 TEST_F(UdpLinkTest, FindsNothingBehindAnyOtherReply) {
   for (const std::string head :
        {"cd000101 01 16 01 8011 0008 0101", "cc000102 01 16 01 8011 0008 0101", "cc000101 05 16 01 8011 0008 0101",

@@ -63,6 +63,11 @@ TEST_F(UDPSocketTest, AReplyThatNobodyCollectedDoesNotAnswerARequest) {
   ASSERT_TRUE(client.Send(Hex("01")) && client.Send(Hex("0000")));
   ASSERT_TRUE(test::Eventually([&] { return seen == 2; }));
   EXPECT_EQ(client.Request(Hex("02")), Hex("02"));
+
+  // A later try of the same request takes it: the reply to an earlier try answers it too.
+  ASSERT_TRUE(client.Send(Hex("03")) && client.Send(Hex("0000")));
+  ASSERT_TRUE(test::Eventually([&] { return seen == 5; }));
+  EXPECT_EQ(client.Request(Hex("0000"), UDPSocket::Try::Again), Hex("03"));
 }
 
 TEST_F(UDPSocketTest, AServerPassesOverEmptyOversizeAndForeignDatagrams) {
