@@ -110,6 +110,28 @@ test('a hub that falls silent leaves, and returns as the same device with its ev
   assert.deepEqual(status, [['usb-connected', false]]);
 });
 
+test('a late reply never answers a later routed request', async (t) => {
+  const TREBLE = [8, 4];
+  const VERSION = [0, 1];
+  const { hub, device } = await startHub(t, (fake) => {
+    fake.attach(2, 'bar', 'BAR000000000003');
+    fake.acknowledge(...TREBLE, Buffer.from([40]));
+  });
+  // A read gives up after five time-outs of 250 ms; the treble's first reply comes after that, while the version's
+  // request waits for its own reply.
+  controls.setClockFactors({ timeout: 0.5 });
+  t.after(() => controls.setClockFactors({ timeout: 2 }));
+  hub.holdBack(...TREBLE, 1600);
+  hub.holdBack(...VERSION, 700);
+
+  const treble = device.get('speaker_treble_level');
+  await eventually(() => hub.payloads(...TREBLE).length > 0);
+  const version = device.get('firmware_version_bar_2');
+
+  assert.deepEqual(await version, { string: '2.1.345' });
+  assert.deepEqual(await treble, { number: 40 });
+});
+
 test('a hub whose identity reply takes 330 ms is found', async (t) => {
   // The real lengths, so that each reply comes after the try that asked for it, and during the pause before the next.
   controls.setClockFactors({ pause: 1, timeout: 1 });

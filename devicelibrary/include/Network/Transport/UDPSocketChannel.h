@@ -23,6 +23,7 @@ class UDPSocketChannel final : public Channel {
   std::uint32_t GetMaxReadSize() const override { return socket_->MaxDatagramSize(); }
 
   bool Write(utilities::ByteView datagram) { return socket_->Send(datagram); }
+  void DropWaiting() { socket_->DropWaiting(); }
   std::optional<utilities::Bytes> Read(platform::Duration timeout) { return socket_->Receive(timeout); }
 
   // Both in one step, with the socket's own time-out.

@@ -18,6 +18,8 @@ bool UDPSockChannelFacade::Write(const PacketPtr& packet) {
   }
   datagram.Append(packet->frame);
   TraceRequest(GetRole(), datagram.View());
+  // What waits on the link answers an older request, which has given up on it.
+  channel_.DropWaiting();
   return channel_.Write(datagram.View());
 }
 

@@ -1,5 +1,6 @@
 #include "Protocol/Packet/UniConnectFrame.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <stdexcept>
@@ -37,6 +38,7 @@ constexpr std::uint8_t WrapperFunction = 9;
 constexpr std::uint8_t LongRoute = 0x80;
 constexpr std::uint8_t LongRouteToken = 0x10;
 constexpr std::uint8_t TokenOption = 0x01;
+constexpr std::size_t TokenSize = 2;
 
 constexpr std::uint8_t ExtraHasFields = 0x80;
 constexpr std::uint8_t ExtraFieldsMask = 0x1F;  // One byte follows for each of these bits.
@@ -180,10 +182,14 @@ std::optional<BlockSection> ReadBlock(ByteReader& in) {
   return BlockSection{.flags = flags, .data = in.Take(*length)};
 }
 
-void SkipRoute(ByteReader& in) {
+// Returns the token, if there is one.
+ByteView ReadRoute(ByteReader& in) {
   const bool longForm = (in.U8() & LongRoute) != 0;
   const std::uint8_t options = in.Skip(longForm ? 3 : 2).U8();
+  const ByteView token =
+      (options & TokenOption) != 0 ? in.Peek().first(std::min(in.Remaining(), TokenSize)) : ByteView();
   SkipFields(in, options, RouteOptionSizes);
+  return token;
 }
 
 void SkipExtra(ByteReader& in) {
@@ -240,7 +246,7 @@ std::optional<Sections> ReadSections(ByteView frame) {
     return std::nullopt;
   }
   if (has(HasRoute)) {
-    SkipRoute(in);
+    sections.routeToken = ReadRoute(in);
   }
   if (has(HasExtra)) {
     SkipExtra(in);

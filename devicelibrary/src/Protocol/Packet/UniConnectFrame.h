@@ -44,6 +44,7 @@ struct Sections {
   std::optional<std::vector<TaggedMessage>> messages;
   std::optional<BlockSection> block;
   bool routed = false;
+  utilities::ByteView routeToken;  // Empty unless the routing header carries a token.
 };
 
 // Both throw std::length_error when a length does not fit its field.

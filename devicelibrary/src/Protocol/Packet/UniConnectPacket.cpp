@@ -1,5 +1,6 @@
 #include "Protocol/Packet/UniConnectPacket.h"
 
+#include <algorithm>
 #include <array>
 
 #include "Protocol/Packet/Outcomes.h"
@@ -76,7 +77,7 @@ ReplyResult DeviceError(const TaggedMessage& message) {
       Failure("ErrorDeviceError", Format("The device returned the error code: %d%s.", status, text.c_str())), status);
 }
 
-// Category and function are not compared with the request's: only the sequence numbers match a reply to it.
+// Category and function are compared with the request's only where the sequence numbers cannot match a reply to it.
 ReplyResult CheckTaggedReply(const std::vector<TaggedMessage>& messages) {
   if (messages.size() != 1) {
     return WrongMessageCount(messages.size());
@@ -137,6 +138,23 @@ ReplyResult CheckUnsolicited(const Packet& packet, ReplyResult (*checkSections)(
   return checkSections(*sections);
 }
 
+// A component behind the device answers under its own sequence number, so a reply to a routed request is known by the
+// message that it answers and by the token of its route, if it has one. A wrapped request may be answered for the
+// wrapper or for the message inside it.
+bool AnswersRoutedRequest(const Sections& sent, const Message& inner, const Sections& received) {
+  if (!sent.messages || sent.messages->size() != 1 || !received.messages || received.messages->size() != 1) {
+    return true;  // The checks that follow word the refusal.
+  }
+  const TaggedMessage& request = sent.messages->front();
+  const TaggedMessage& reply = received.messages->front();
+  const auto names = [&reply](std::uint8_t category, std::uint8_t function) {
+    return reply.category == category && reply.function == function;
+  };
+  const bool sameToken = sent.routeToken.empty() || received.routeToken.empty() ||
+                         std::ranges::equal(sent.routeToken, received.routeToken);
+  return (names(request.category, request.function) || names(inner.category, inner.function)) && sameToken;
+}
+
 }  // namespace
 
 Packet::Packet(Header frameHeader, Message message, const Delivery& delivery)
@@ -171,6 +189,10 @@ ReplyResult Packet::ParseReply(const PacketPtr& reply) const {
   if (!sent.routed && answer->header.deviceSequence != header.sequence) {
     return WithRetry(Failure("ErrorSequenceNumber", Format("Sequence mismatch between host (%d) and device (%d).",
                                                            header.sequence, answer->header.deviceSequence)));
+  }
+  // A late reply to another request is passed over, as if nothing had come.
+  if (sent.routed && !AnswersRoutedRequest(sent, *this, *received)) {
+    return WithRetry(VoidReply(), VoidReplyWaitMs);
   }
   if (received->messages) {
     return CheckTaggedReply(*received->messages);

@@ -146,8 +146,38 @@ TEST(UniConnectPacket, ReadsAgainAfterAMissingOrForeignReply) {
   }
 }
 
-TEST(UniConnectPacket, TakesAnySequenceForARoutedRequest) {
-  EXPECT_TRUE(Check(Tagged(GetSet::Get, {}, {.route = ShortRoute}), test::UcpFrame(77, 1, Hex("01 8000 04 01"))).ok);
+// A routed reply carries the component's own sequence, so it is known by the message that it answers and by its token.
+TEST(UniConnectPacket, ARoutedRequestPassesOverTheRepliesOfOthers) {
+  constexpr RoutingHeader TokenRoute{1, 1, 2, 2, false, 4, 1};
+  struct Case {
+    Delivery delivery;
+    std::uint8_t flags;
+    const char* sections;
+    bool answers;
+  };
+  const Case cases[] = {
+      {{.route = ShortRoute}, 0x01, "01 8000 04 01", true},
+      {{.route = ShortRoute}, 0x01, "01 8001 08 04 28", false},
+      {{.route = TokenRoute}, 0x05, "01 8000 04 01 0912 00 01 0401", true},
+      {{.route = TokenRoute}, 0x05, "01 8000 04 01 0912 00 01 0801", false},
+      {{.route = TokenRoute}, 0x05, "01 8000 04 01 0912 00 00", true},
+      {{.route = TokenRoute}, 0x01, "01 c001 04 01 09", true},
+      {{.route = ShortRoute, .wrapTarget = 3}, 0x01, "01 8000 09 09", true},
+      {{.route = ShortRoute, .wrapTarget = 3}, 0x01, "01 8000 04 01", true},
+      {{.route = ShortRoute, .wrapTarget = 3}, 0x01, "01 8000 04 02", false},
+  };
+  for (const Case& expected : cases) {
+    SCOPED_TRACE(expected.sections);
+    const ReplyResult result =
+        Check(Tagged(GetSet::Get, {}, expected.delivery), test::UcpFrame(77, expected.flags, Hex(expected.sections)));
+    if (expected.answers) {
+      EXPECT_NE(result.statusName, "ErrorVoidReply");
+    } else {
+      EXPECT_EQ(result.statusName, "ErrorVoidReply");
+      EXPECT_TRUE(result.retry);
+      EXPECT_EQ(result.waitMs, 50U);
+    }
+  }
 }
 
 TEST(UniConnectPacket, AcceptsTheRepliesThatSimulatedDevicesBuild) {
