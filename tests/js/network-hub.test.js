@@ -110,6 +110,24 @@ test('a hub that falls silent leaves, and returns as the same device with its ev
   assert.deepEqual(status, [['usb-connected', false]]);
 });
 
+test('concurrent mute sets leave the hub as the last one that succeeded asked', async (t) => {
+  const MUTE = [1, 17];
+  // A slow hub, so that each set has its answer well before the next one does.
+  const { hub, device } = await startHub(t, (fake) => fake.holdBack(...MUTE, 20, 'always'));
+
+  for (const values of [
+    [1, 1],
+    [1, 0, 1, 0],
+    [0, 0, 1, 1, 0, 0],
+  ]) {
+    const succeeded = [];
+    const sets = values.map((value) => device.set('microphone_mute', value).then(() => succeeded.push(value)));
+    await Promise.allSettled(sets);
+    assert.ok(succeeded.length > 0);
+    assert.equal(hub.isMuted(), succeeded.at(-1) === 1, `${values} succeeded as ${succeeded}`);
+  }
+});
+
 test('a late reply never answers a later routed request', async (t) => {
   const TREBLE = [8, 4];
   const VERSION = [0, 1];

@@ -217,19 +217,22 @@ ResponsePtr PropertyAccess::WriteRoomRecord(const Values& values, std::size_t fi
   return session_.Request(RoomRecordProperty, record);
 }
 
-// A write toggles the hub's mute whatever its value, so it is sent only if the state is known to differ.
+// A write toggles the hub's mute whatever its value, so it is sent only if the state is known to differ. The read and
+// the toggle are one job of the agent: two writes that both read the old state would both toggle.
 ResponsePtr PropertyAccess::WriteHubMute(const Values& values) const {
   constexpr std::chrono::milliseconds PauseBeforeRead{100};
-  constexpr char NoChange[] = "No state change needed. Returning current state.";
 
   tasks_.Pause(PauseBeforeRead);
-  const int state = GetMicrophoneMuteState();
-  if (!values.empty() && state != UnknownMuteState && values.front() != state) {
-    return session_.Request(MuteProperty, values);
-  }
-  ResponsePtr response = MakeResponse("ErrorUnknownArgument", NoChange, NoChange);
-  response->SetInteger(state);
-  return response;
+  return session_.RequestTogether([&] {
+    const int state = GetMicrophoneMuteState();
+    if (!values.empty() && state != UnknownMuteState && values.front() != state) {
+      return session_.Request(MuteProperty, values);
+    }
+    constexpr char NoChange[] = "No state change needed. Returning current state.";
+    ResponsePtr response = MakeResponse("ErrorUnknownArgument", NoChange, NoChange);
+    response->SetInteger(state);
+    return response;
+  });
 }
 
 int PropertyAccess::GetMicrophoneMuteState() const {

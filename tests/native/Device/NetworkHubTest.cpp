@@ -1,5 +1,7 @@
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -145,6 +147,29 @@ TEST_F(NetworkHubTest, AMixerAnswerThatComesTooLateBecomesAnEvent) {
   EXPECT_EQ(Get(*device_, "microphone_array_mute")->status, "ErrorUCPPushEventTimeout");
   hub_.PushEvent(2, 12, MixerAnswer(true, 1));
   EXPECT_THAT(log.Next(1), testing::ElementsAre(testing::StartsWith("MixerCfgResponse: {")));
+}
+
+// On the wire a set of the hub's mute toggles it, so the read before it and the toggle must not be split.
+TEST_F(NetworkHubTest, ConcurrentMuteSetsLeaveTheStateOfTheLastToSucceed) {
+  hub_.HoldBack(1, 17, 5ms, FakeVexaHub::Always);
+  Device& device = Start();
+  for (const std::vector<int>& values : {std::vector{1, 1}, {1, 0, 1, 0}, {0, 0, 1, 1, 0, 0}}) {
+    std::mutex mutex;
+    std::vector<int> succeeded;
+    {
+      std::vector<std::jthread> callers;
+      for (const int value : values) {
+        callers.emplace_back([&, value] {
+          if (Set(device, "microphone_mute", {value})->Ok()) {
+            const std::lock_guard lock(mutex);
+            succeeded.push_back(value);
+          }
+        });
+      }
+    }
+    ASSERT_FALSE(succeeded.empty());
+    EXPECT_EQ(hub_.IsMuted(), succeeded.back() == 1) << testing::PrintToString(succeeded);
+  }
 }
 
 TEST_F(NetworkHubTest, TheManagerGivesUpAfterSixPasses) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,12 @@ class Agent : public protocol::Invoker {
   // Sends the command once, whatever comes of it.
   command::ResponsePtr ExecuteOnce(const std::string& name, const std::vector<int>& values) {
     return Send(name, values, nullptr, 1);
+  }
+
+  // Runs `requests` as one job of the worker. The Execute calls that it makes on this agent follow one another, and no
+  // other caller's request comes between them.
+  command::ResponsePtr ExecuteTogether(const std::function<command::ResponsePtr()>& requests) {
+    return RunOnWorker(requests);
   }
 
   // The channel on which commands travel: "uniconnect" if the device has one, else "config". Null without either.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +34,10 @@ class AgentSession {
 
   // The same, but sent only once, even if it fails.
   command::ResponsePtr RequestOnce(const std::string& name, const std::vector<int>& values) const;
+
+  // Runs `requests`, which make theirs through Request, with no other request of the device between them. The response
+  // is that of `requests`, or the refusal of a device without an agent.
+  command::ResponsePtr RequestTogether(const std::function<command::ResponsePtr()>& requests) const;
 
   // Null before the first start and after Close.
   std::shared_ptr<configuration::Agent> GetAgent() const;

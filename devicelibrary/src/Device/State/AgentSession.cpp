@@ -87,6 +87,13 @@ command::ResponsePtr AgentSession::RequestOnce(const std::string& name, const st
   return IsShutDown() ? command::MakeNoConnectionResponse() : command::MakeNoChannelResponse();
 }
 
+command::ResponsePtr AgentSession::RequestTogether(const std::function<command::ResponsePtr()>& requests) const {
+  if (const auto agent = GetAgent()) {
+    return agent->ExecuteTogether(requests);
+  }
+  return IsShutDown() ? command::MakeNoConnectionResponse() : command::MakeNoChannelResponse();
+}
+
 std::shared_ptr<configuration::Agent> AgentSession::GetAgent() const {
   const std::lock_guard lock(mutex_);
   return agent_;
