@@ -79,6 +79,7 @@ struct Property {
   TextEncoder encodeText = nullptr;  // Null: the value has no text form.
   Decoder decode = DecodeByte;
   ResponsePtr (*execute)(Command&) = nullptr;  // Replaces the single exchange.
+  void (*sending)(const Command&) = nullptr;   // Runs in the exchange, just before the request goes out.
 };
 
 // Registers every name of these properties.

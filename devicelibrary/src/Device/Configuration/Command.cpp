@@ -101,6 +101,9 @@ ResponsePtr Command::Transact() {
     const protocol::PacketPtr request = BuildRequest();
     const protocol::channel::ExchangeLock lock(Channel());
     Tracing().flags += TraceContextCmd::ExchangeStarted;
+    if (property_.sending != nullptr) {
+      property_.sending(*this);
+    }
     return Channel().Write(request) ? ReadReply(*request) : MakeResponse("ErrorTransport");
   } catch (...) {
     return MakeResponse("ErrorTransport");

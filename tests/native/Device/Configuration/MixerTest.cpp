@@ -6,6 +6,7 @@
 #include <future>
 #include <nlohmann/json.hpp>
 
+#include "Device/BuiltInCommands.h"
 #include "native/Device/Configuration/ScriptedDevice.h"
 #include "support/Hex.h"
 #include "support/Services/OutputCapture.h"
@@ -68,6 +69,21 @@ TEST_F(Mixer, OnlyTheFirstPushedAnswerGoesToTheCaller) {
   EXPECT_FALSE(Push(AnswerBytes)->pushEvent);
   EXPECT_TRUE(IsAnswered());
   EXPECT_TRUE(Push(AnswerBytes)->pushEvent);
+}
+
+// It answers an older request: one that has given up, or whoever wrote "mixer_cfg" directly.
+TEST_F(Mixer, AnAnswerThatComesBeforeTheRequestGoesOutIsNotItsAnswer) {
+  hub.AnswerWith({});
+  const auto request = device::BuiltInCommands().Create("mixer_cfg", {.firmware = hub.agent.GetFirmware(),
+                                                                      .channel = hub.channel,
+                                                                      .replyText = reply,
+                                                                      .values = {MuteJson.begin(), MuteJson.end()}});
+  EXPECT_TRUE(Push(AnswerBytes)->pushEvent);
+  EXPECT_FALSE(IsAnswered());
+
+  EXPECT_TRUE(request->Execute()->Ok());
+  EXPECT_FALSE(Push(AnswerBytes)->pushEvent);
+  EXPECT_TRUE(IsAnswered());
 }
 
 TEST_F(Mixer, AnUnreadableAnswerReleasesTheCallerWithNoText) {

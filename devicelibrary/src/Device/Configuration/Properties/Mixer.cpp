@@ -68,8 +68,11 @@ void EncodeRequest(Command& command) {
     Refuse(Usage);
   }
   command.payload.Append(*request);
+}
 
-  // Last, so that a refused request leaves nobody waiting.
+// Only now, for an answer that came before the request went out belongs to an older one. One that comes after it
+// cannot be told apart: answers name no request.
+void AwaitAnswer(const Command& command) {
   if (command.Args().replyText != nullptr) {
     PendingReplySlot::Instance().Fill(command.Args().replyText);
   }
@@ -98,6 +101,7 @@ constexpr Property MixerCfg{
     .pushCapable = true,
     .encode = EncodeRequest,
     .decode = DecodeAnswer,
+    .sending = AwaitAnswer,
 };
 
 }  // namespace
