@@ -24,5 +24,7 @@ zelmar_setting(ZELMAR_LINK_LOCAL_ADDRESS LinkLocalAddress TEXT "169.254.10.2"
                "The link-local IPv4 address at which a device is looked for first. The default is a placeholder.")
 zelmar_setting(ZELMAR_LAN_ADDRESS LanAddress TEXT "192.168.10.2"
                "The private IPv4 address at which a device is looked for next. The default is a placeholder.")
+zelmar_setting(ZELMAR_EVENT_BIND_HOST EventBindHost TEXT "0.0.0.0"
+               "The local IPv4 address on which the events that a device pushes are received. The default is all of them.")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${PROJECT_BINARY_DIR}/generated/BuildSettings.h @ONLY)

@@ -37,7 +37,8 @@ class SystemStandardOutput final : public StandardOutput {
 class BuildLinkSettings final : public LinkSettingsSource {
  public:
   LinkSettings Read() override {
-    return {.deviceAddresses = {std::string(settings::LinkLocalAddress), std::string(settings::LanAddress)}};
+    return {.deviceAddresses = {std::string(settings::LinkLocalAddress), std::string(settings::LanAddress)},
+            .eventBindHost = std::string(settings::EventBindHost)};
   }
 };
 

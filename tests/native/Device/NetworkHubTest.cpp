@@ -10,6 +10,7 @@
 #include "native/Device/DeviceLog.h"
 #include "native/Device/HubOptions.h"
 #include "support/Peers/FakeVexaHub.h"
+#include "support/Peers/LoopbackSocket.h"
 #include "support/Services/OutputCapture.h"
 #include "support/Services/ShortenedClock.h"
 #include "support/SimulatedProduct.h"
@@ -170,6 +171,16 @@ TEST_F(NetworkHubTest, ConcurrentMuteSetsLeaveTheStateOfTheLastToSucceed) {
     ASSERT_FALSE(succeeded.empty());
     EXPECT_EQ(hub_.IsMuted(), succeeded.back() == 1) << testing::PrintToString(succeeded);
   }
+}
+
+TEST_F(NetworkHubTest, SaysWhyTheEventSocketCannotBindAndServesRequestsWithoutEvents) {
+  const auto taken = LoopbackSocket::BindUdp({hub_.HostAddress(), FakeVexaHub::Port});
+  ASSERT_NE(taken, nullptr);
+  Device& device = Start();
+  EXPECT_TRUE(output_.Contains("Couldn't bind socket. Err: ")) << output_.Text();
+  EXPECT_TRUE(output_.Contains("Failure to create the udp socket on:50024\n"));
+  EXPECT_EQ(Get(device, "serial_number")->text, "HUB000000000001");
+  EXPECT_EQ(hub_.Greetings(), 0);
 }
 
 TEST_F(NetworkHubTest, TheManagerGivesUpAfterSixPasses) {

@@ -12,7 +12,7 @@ namespace zelmar::network::transport {
 // A local port on which a device's pushed events arrive. Its name is the port number. One thread uses it at a time.
 class UDPEventChannel final : public Channel {
  public:
-  // Binds at once: see IsOpen.
+  // Binds at once: see IsOpen. If it cannot, it says why on standard output.
   UDPEventChannel(const std::string& host, std::uint16_t port);
 
   std::uint32_t GetMaxWriteSize() const override { return socket_.MaxDatagramSize(); }

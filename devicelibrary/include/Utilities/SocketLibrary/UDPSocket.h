@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "Utilities/Bytes.h"
@@ -22,8 +23,9 @@ class UDPSocket final : public SocketEndpoint {
   // Which try of a request this is.
   enum class Try { First, Again };
 
-  // Makes the socket at once: see IsOpen.
-  UDPSocket(Role role, std::string host, std::string port, bool broadcast = false);
+  // Makes the socket at once: see IsOpen. If that fails and `failureLog` is given, the reasons are written to it,
+  // whether or not the socket logs.
+  UDPSocket(Role role, std::string host, std::string port, bool broadcast = false, std::ostream* failureLog = nullptr);
 
   // The system's limit, or 1472 where it gives none. Any thread may ask.
   std::uint32_t MaxDatagramSize() const { return maxDatagramSize_; }

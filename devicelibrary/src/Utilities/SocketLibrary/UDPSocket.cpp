@@ -1,6 +1,7 @@
 #include "Utilities/SocketLibrary/UDPSocket.h"
 
 #include <array>
+#include <sstream>
 #include <utility>
 
 #include "Utilities/ByteReader.h"
@@ -29,14 +30,24 @@ constexpr auto ProbePause = 150ms;
 
 }  // namespace
 
-UDPSocket::UDPSocket(Role role, std::string host, std::string port, bool broadcast)
+UDPSocket::UDPSocket(Role role, std::string host, std::string port, bool broadcast, std::ostream* failureLog)
     : SocketEndpoint(platform::SocketKind::Datagram, std::move(host), std::move(port),
                      {.before = "Stopping UDP socket...\n", .after = "UDP socket stopped.\n"}),
       role_(role),
       broadcast_(broadcast),
       maxDatagramSize_(DefaultMaxDatagramSize),
       buffer_(DefaultReceiveSize) {
+  if (failureLog == nullptr) {
+    EnsureOpen();
+    return;
+  }
+  std::ostringstream attempt;
+  log_.SetTarget(&attempt, true);
   EnsureOpen();
+  log_.SetTarget(nullptr, false);
+  if (!IsOpen()) {
+    *failureLog << attempt.str() << std::flush;
+  }
 }
 
 bool UDPSocket::EnsureOpen() {
