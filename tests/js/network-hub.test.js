@@ -126,6 +126,12 @@ test('concurrent mute sets leave the hub as the last one that succeeded asked', 
     assert.ok(succeeded.length > 0);
     assert.equal(hub.isMuted(), succeeded.at(-1) === 1, `${values} succeeded as ${succeeded}`);
   }
+
+  // A toggle that takes effect and says nothing must not be sent again, which would undo it.
+  const wanted = hub.isMuted() ? 0 : 1;
+  hub.holdBack(1, 0, 'lost');
+  assert.equal(await device.set('microphone_mute', wanted), 'success');
+  assert.equal(hub.isMuted(), wanted === 1);
 });
 
 test('a late reply never answers a later routed request', async (t) => {

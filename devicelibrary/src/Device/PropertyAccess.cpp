@@ -42,6 +42,20 @@ bool IsAudioStream(const std::string& name) {
          name == audio::commands::AudioWriteStream;
 }
 
+ResponsePtr MakeNoChangeResponse(int muteState) {
+  constexpr char NoChange[] = "No state change needed. Returning current state.";
+  ResponsePtr response = MakeResponse("ErrorUnknownArgument", NoChange, NoChange);
+  response->SetInteger(muteState);
+  return response;
+}
+
+// A toggle whose reply was lost, and which the state shows to have taken effect.
+ResponsePtr MakeToggledResponse(int muteState) {
+  ResponsePtr response = MakeResponse("Success", "success");
+  response->SetInteger(muteState);
+  return response;
+}
+
 bool CanSimulateRestart(ProductType product) { return product != ProductType::GenericUvc && !IsVexa(product); }
 
 // The record as the values that would write it back.
@@ -217,21 +231,30 @@ ResponsePtr PropertyAccess::WriteRoomRecord(const Values& values, std::size_t fi
   return session_.Request(RoomRecordProperty, record);
 }
 
-// A write toggles the hub's mute whatever its value, so it is sent only if the state is known to differ. The read and
-// the toggle are one job of the agent: two writes that both read the old state would both toggle.
+// A write toggles the hub's mute whatever its value, so it is sent only if the state is known to differ. A toggle whose
+// reply is lost may have taken effect, so the state is read again before another. The reads and the toggles are one job
+// of the agent: two writes that both read the old state would both toggle.
 ResponsePtr PropertyAccess::WriteHubMute(const Values& values) const {
   constexpr std::chrono::milliseconds PauseBeforeRead{100};
+  constexpr int MaxToggles = 6;
 
   tasks_.Pause(PauseBeforeRead);
   return session_.RequestTogether([&] {
-    const int state = GetMicrophoneMuteState();
-    if (!values.empty() && state != UnknownMuteState && values.front() != state) {
-      return session_.Request(MuteProperty, values);
+    ResponsePtr toggle;
+    for (int attempt = 0; attempt < MaxToggles; ++attempt) {
+      const int state = GetMicrophoneMuteState();
+      if (!values.empty() && state != UnknownMuteState && values.front() != state) {
+        toggle = session_.Request(MuteProperty, values);
+        if (toggle->Ok()) {
+          return toggle;
+        }
+      } else if (toggle == nullptr) {
+        return MakeNoChangeResponse(state);
+      } else {
+        return state == UnknownMuteState ? toggle : MakeToggledResponse(state);
+      }
     }
-    constexpr char NoChange[] = "No state change needed. Returning current state.";
-    ResponsePtr response = MakeResponse("ErrorUnknownArgument", NoChange, NoChange);
-    response->SetInteger(state);
-    return response;
+    return toggle;
   });
 }
 

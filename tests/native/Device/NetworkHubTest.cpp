@@ -173,6 +173,19 @@ TEST_F(NetworkHubTest, ConcurrentMuteSetsLeaveTheStateOfTheLastToSucceed) {
   }
 }
 
+TEST_F(NetworkHubTest, AMuteSetWhoseReplyIsLostIsNotToggledBack) {
+  Device& device = Start();
+  hub_.HoldBack(1, 0, FakeVexaHub::Lost);
+  const device::command::ResponsePtr response = Set(device, "microphone_mute", {1});
+  EXPECT_TRUE(response->Ok());
+  EXPECT_EQ(response->integer, 1);
+  EXPECT_TRUE(hub_.IsMuted());
+  EXPECT_EQ(
+      std::ranges::count_if(hub_.Requests(),
+                            [](const WireRequest& request) { return request.category == 1 && request.function == 0; }),
+      1);
+}
+
 TEST_F(NetworkHubTest, SaysWhyTheEventSocketCannotBindAndServesRequestsWithoutEvents) {
   const auto taken = LoopbackSocket::BindUdp({hub_.HostAddress(), FakeVexaHub::Port});
   ASSERT_NE(taken, nullptr);

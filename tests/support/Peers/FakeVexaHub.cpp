@@ -122,7 +122,11 @@ void FakeVexaHub::Detach(int port) {
 
 void FakeVexaHub::HoldBack(std::uint8_t category, std::uint8_t function, std::chrono::milliseconds delay, int count) {
   const std::lock_guard lock(mutex_);
-  delays_[{category, function}] = {delay, count};
+  if (count == 0) {
+    delays_.erase({category, function});
+  } else {
+    delays_[{category, function}] = {delay, count};
+  }
 }
 
 void FakeVexaHub::AnswerProbesAfter(std::chrono::milliseconds delay) {

@@ -72,7 +72,7 @@ class FakeVexaHub {
   void SetSilent(bool silent) { silent_ = silent; }
 
   // The next `count` replies to these requests, or all of them if it is Always, go out `delay` late; or never, if it
-  // is Lost, though the requests still take effect.
+  // is Lost, though the requests still take effect. A count of 0 takes the fault back.
   static constexpr std::chrono::milliseconds Lost{-1};
   static constexpr int Always = -1;
   void HoldBack(std::uint8_t category, std::uint8_t function, std::chrono::milliseconds delay, int count = 1);

@@ -94,7 +94,7 @@ ResponsePtr Agent::Send(const std::string& name, const std::vector<int>& values,
       response->message = "success";
       return response;
     }
-    if (attempt + 1 >= sends || IsShutDown()) {
+    if (attempt + 1 >= sends || IsShutDown() || !request->resendable) {
       return response;
     }
   }

@@ -26,13 +26,15 @@ constexpr Property MicrophoneGain{
                  {VexaHub, {8, 37, 8}, Since(2, 0, 0)}},
 };
 
-// The hub is told only which of its audio devices is meant: a set toggles the state, whatever the value.
+// The hub is told only which of its audio devices is meant: a set toggles the state, whatever the value. So a set whose
+// reply was lost may have taken effect, and is not sent again.
 void PrepareMute(Command& command) {
   constexpr std::uint8_t ToggleFunction = 0;
   if (command.IsHub()) {
     command.payload.U8(HubAudioDeviceId);
     if (command.IsSet()) {
       command.ids.function = ToggleFunction;
+      command.resendable = false;
     }
   }
 }
