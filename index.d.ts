@@ -64,7 +64,10 @@ export interface ZelmarMockDeviceArgs {
    * above that.
    */
   path: string;
-  /** Required for a generic camera and for VEXA products. 0 has the manager pick one. */
+  /**
+   * Required for a generic camera and for VEXA products, and a TypeError is thrown for them if it is no number.
+   * Ignored for the others. 0 has the manager pick one.
+   */
   pid?: number;
 }
 
@@ -99,7 +102,10 @@ export class WrappedZelmarDeviceManager {
 
   /** The UVC cameras that are present but not managed. */
   getGenericUvcProducts(): (UsbProductId & { name: string })[] | null;
-  /** @throws {TypeError} for a `vid` or a `pid` that is no number, as `generateMockDeviceFile` does for its `pid`. */
+  /**
+   * @throws {TypeError} for a `vid` or a `pid` that is no number, as `generateMockDeviceFile` does for the `pid` of a
+   * product that needs one.
+   */
   addManagedUvcProducts(products: readonly UsbProductId[]): TypeError | null;
   removeManagedUvcProducts(products: readonly UsbProductId[]): TypeError | null;
 
