@@ -47,6 +47,9 @@ class UsbConnection final : public Connection {
   // Those of the last refresh.
   UsbInterfaces GetInterfaces() const;
 
+  // Whether a WinUSB interface of the last refresh could not be opened. Another handle may have held it then.
+  bool LacksBulkChannel() const;
+
   // Also when the same number of channels has come from other interfaces.
   bool HasSameChannelsAs(const Connection& other) const override;
 

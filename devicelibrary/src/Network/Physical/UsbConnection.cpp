@@ -1,5 +1,7 @@
 #include "Network/Physical/UsbConnection.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "Network/Transport/BulkChannel.h"
@@ -39,6 +41,12 @@ UsbConnection::UsbConnection(const platform::Guid& containerId, UsbProductId pro
 UsbInterfaces UsbConnection::GetInterfaces() const {
   const std::lock_guard lock(mutex_);
   return interfaces_;
+}
+
+bool UsbConnection::LacksBulkChannel() const {
+  const ChannelList channels = GetCachedChannels();
+  const auto bulk = std::ranges::count(channels, transport::ChannelType::Bulk, &transport::Channel::GetType);
+  return static_cast<std::size_t>(bulk) < GetInterfaces().bulkInterfaces.size();
 }
 
 bool UsbConnection::HasSameChannelsAs(const Connection& other) const {

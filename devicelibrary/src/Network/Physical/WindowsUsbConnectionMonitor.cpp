@@ -70,14 +70,15 @@ std::shared_ptr<UsbConnection> WindowsUsbConnectionMonitor::FindKnown(const plat
 }
 
 // Any device that comes or goes makes every device be scanned, so the devices are told apart before anything is
-// opened. A known device keeps its connection, and with it the handles that it has open.
+// opened. A known device keeps its connection, and with it the handles that it has open, unless it still lacks one of
+// its WinUSB interfaces.
 std::shared_ptr<Connection> WindowsUsbConnectionMonitor::Connect(const platform::Guid& containerId,
                                                                  UsbProductId product,
                                                                  const std::optional<std::wstring>& instanceId) const {
   const std::wstring serial = instanceId ? SerialOf(*instanceId) : std::wstring();
   const std::shared_ptr<UsbConnection> known = FindKnown(containerId);
   if (known != nullptr && known->GetProduct() == product && known->GetSerial() == serial &&
-      known->GetInterfaces() == ListUsbInterfaces(containerId)) {
+      known->GetInterfaces() == ListUsbInterfaces(containerId) && !known->LacksBulkChannel()) {
     return known;
   }
   const UsbSpeed speed = instanceId ? FindUsbDeviceOnHubs(product, serial) : UsbSpeed::Unknown;

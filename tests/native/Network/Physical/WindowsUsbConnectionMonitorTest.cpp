@@ -110,29 +110,49 @@ TEST_F(WindowsUsbConnectionMonitorTest, ABarStaysOneConnectionWhileOtherDevicesC
   EXPECT_EQ(usb.Calls("OpenWinUsb"), 1U);
 }
 
-// As when a composite device's functions arrive one after another.
-TEST_F(WindowsUsbConnectionMonitorTest, ABarWhoseInterfacesChangeArrivesAgainWithTheHandlesItHasOpen) {
-  usb.Fail("ListInterfaces", L"col02");
-  usb.Plug({.productId = 2, .hid = {{0xFFA0}, {0xFFA2}}, .winUsb = test::FakeWinUsb{}});
-  const ConnectionList first = monitor.RefreshConnections();
-  ASSERT_EQ(first.size(), 1U);
-  EXPECT_THAT(ChannelTypes(*first[0]), ElementsAre(ChannelType::Hid, ChannelType::Bulk));
+// As when a composite device's functions arrive one after another, or when another program holds the WinUSB interface
+// for a while.
+TEST(WindowsUsbConnectionMonitorRescanTest, ABarThatLackedAnInterfaceArrivesAgainWithItAndWithTheHandlesItHasOpen) {
+  const struct {
+    const char* operation;
+    const wchar_t* where;
+    std::vector<ChannelType> before;
+    std::size_t winUsbOpens;
+  } cases[] = {
+      {"ListInterfaces", L"col02", {ChannelType::Hid, ChannelType::Bulk}, 1},
+      {"OpenWinUsb", L"mi_04", {ChannelType::Hid, ChannelType::Hid}, 2},
+  };
+  for (const auto& [operation, where, before, winUsbOpens] : cases) {
+    SCOPED_TRACE(operation);
+    test::FakeUsbTree usb;
+    WindowsUsbConnectionMonitor monitor{Managed};
+    test::EventRecorder<ConnectionState> events{monitor};
 
-  usb.ClearFaults();
-  monitor.Start();
-  usb.Plug({.productId = 2, .serial = L"HINT"});
-  ASSERT_TRUE(events.WaitForCount(2));
+    usb.Fail(operation, where);
+    usb.Plug({.productId = 2, .hid = {{0xFFA0}, {0xFFA2}}, .winUsb = test::FakeWinUsb{}});
+    const ConnectionList first = monitor.RefreshConnections();
+    ASSERT_EQ(first.size(), 1U);
+    EXPECT_EQ(ChannelTypes(*first[0]), before);
 
-  const std::vector<ConnectionState> seen = events.Take();
-  const auto again = std::ranges::find(seen, first[0]->GetId(),
-                                       [](const ConnectionState& event) { return event.connection->GetId(); });
-  ASSERT_NE(again, seen.end());
-  EXPECT_TRUE(again->connected);
-  const ChannelList channels = again->connection->GetCachedChannels();
-  EXPECT_THAT(ChannelTypes(*again->connection), ElementsAre(ChannelType::Hid, ChannelType::Hid, ChannelType::Bulk));
-  EXPECT_EQ(channels.front(), first[0]->GetCachedChannels().front());
-  EXPECT_EQ(channels.back(), first[0]->GetCachedChannels().back());
-  EXPECT_EQ(usb.Calls("OpenWinUsb"), 1U);
+    usb.ClearFaults();
+    monitor.Start();
+    usb.Plug({.productId = 2, .serial = L"HINT"});
+    ASSERT_TRUE(events.WaitForCount(2));
+
+    const std::vector<ConnectionState> seen = events.Take();
+    const auto again = std::ranges::find(seen, first[0]->GetId(),
+                                         [](const ConnectionState& event) { return event.connection->GetId(); });
+    ASSERT_NE(again, seen.end());
+    EXPECT_TRUE(again->connected);
+    const ChannelList channels = again->connection->GetCachedChannels();
+    const ChannelList earlier = first[0]->GetCachedChannels();
+    EXPECT_THAT(ChannelTypes(*again->connection), ElementsAre(ChannelType::Hid, ChannelType::Hid, ChannelType::Bulk));
+    EXPECT_EQ(channels.front(), earlier.front());
+    if (before.back() == ChannelType::Bulk) {
+      EXPECT_EQ(channels.back(), earlier.back());
+    }
+    EXPECT_EQ(usb.Calls("OpenWinUsb"), winUsbOpens);
+  }
 }
 
 TEST_F(WindowsUsbConnectionMonitorTest, FindsOnlyManagedProductsThatCanBeToldApart) {
