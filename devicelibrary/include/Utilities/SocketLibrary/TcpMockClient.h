@@ -53,7 +53,7 @@ class TcpMockClient final : public SocketEndpoint {
   Backlog backlog_ = Backlog::None;
   std::optional<MockSession::State> refusedIn_;  // The server's state, when it refused the last request for it.
   bool deviceInUse_ = false;         // A caller knows that it has a device open, and has not tried to close it.
-  bool openingUnconfirmed_ = false;  // The last opening of a device got no answer: the server may have done it.
+  bool openingUnconfirmed_ = false;  // The last opening of a device got no readable answer: it may have been done.
 };
 
 }  // namespace zelmar::utilities::socket_library

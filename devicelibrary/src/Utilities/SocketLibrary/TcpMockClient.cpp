@@ -46,7 +46,8 @@ SocketErrorCode TcpMockClient::GetDevices(std::vector<DeviceRecord>& records) {
 
 SocketErrorCode TcpMockClient::OpenDevice(const Guid& deviceId, DeviceRecord* record) {
   const SocketErrorCode code = ExchangeInSession(Operation::OpenDevice, GuidToBytes(deviceId));
-  openingUnconfirmed_ = code == SocketErrorCode::ReceiveFailed;
+  // Without an answer that could be read, the server may have opened the device all the same.
+  openingUnconfirmed_ = code != SocketErrorCode::Success && backlog_ != Backlog::None;
   if (code == SocketErrorCode::Success) {
     deviceInUse_ = true;
     if (record != nullptr) {

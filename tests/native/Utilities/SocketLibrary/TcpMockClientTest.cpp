@@ -188,6 +188,19 @@ TEST_F(TcpMockClientTest, GoesOnInTheServersStateAfterAnOpeningOrClosingWithoutA
   EXPECT_FALSE(client.IsSessionRefused());
 }
 
+// A garbled answer tells as little as none: the server may have opened the device.
+TEST_F(TcpMockClientTest, GoesOnAfterAnOpeningWhoseAnswerWasGarbled) {
+  OpenSession();
+  server.EditNextReply([](Bytes& bytes) { bytes.at(0) = 'X'; });
+  EXPECT_EQ(client.OpenDevice(device), Code::InvalidSignature);
+
+  const test::ScopedClockFactors fairlyPatient({.timeout = 2});  // The garbled answer and the refusal are waited out.
+  EXPECT_EQ(GetDevices(), Code::Success);
+  ASSERT_EQ(client.OpenDevice(device), Code::Success);
+  EXPECT_EQ(client.SendDeviceRequest(TypeQuery, reply), Code::Success);
+  EXPECT_EQ(reply, TypeReply);
+}
+
 TEST_F(TcpMockClientTest, KnowsWhenTheServerHasForgottenTheSession) {
   OpenSession();
   ASSERT_EQ(GetDevices(), Code::Success);
