@@ -197,3 +197,18 @@ test('after the server forgot the session, a new session brings its devices back
   );
   await assertServed(device);
 });
+
+test('a get on a device that the server removes meanwhile rejects, and the other devices go on', async (t) => {
+  const { manager, server, ids } = await startSession(t, 'qorb5', 'qorb5');
+  const [removed, kept] = manager.getDevices();
+  // The read of the value waits until the device has gone.
+  server.misbehave('speakerBassLevel', 'none', 'none', 'late');
+  const got = removed.get('speaker_bass_level');
+  await eventually(() => server.faultsLeft() === 0);
+  server.removeDevice(ids[0]);
+  server.releaseLateReply();
+
+  assert.match(await got.then(assert.fail, (text) => text), /^Error\w+$/);
+  await assertServed(kept);
+  await eventually(() => manager.getDevices().length === 1 && manager.getDevices()[0] === kept);
+});
