@@ -214,6 +214,24 @@ TEST_F(TcpMockClientTest, KnowsWhenTheServerHasForgottenTheSession) {
   EXPECT_TRUE(client.IsSessionRefused());
 }
 
+// A server that restarted may say so by another server id, by a state outside any session, or by the status
+// InvalidSession. A refused command, or another state within the session, says nothing of the kind.
+TEST_F(TcpMockClientTest, TakesEachWayOfSayingThatTheSessionIsGoneForARefusal) {
+  const struct {
+    std::size_t offset;
+    Bytes bytes;
+    bool refused;
+  } replies[] = {{19, {0}, true}, {20, {1}, true}, {24, {14}, true}, {24, {18}, false}, {20, {4}, false}};
+  for (const auto& test : replies) {
+    TcpMockClient fresh(FakeMockServer::Address, server.Port());
+    ASSERT_EQ(fresh.InitializeConnection(), Code::Success);
+    ASSERT_EQ(fresh.OpenSession(token), Code::Success);
+    server.EditNextReply([&](Bytes& bytes) { std::ranges::copy(test.bytes, bytes.begin() + test.offset); });
+    EXPECT_NE(fresh.GetDevices(records), Code::Success);
+    EXPECT_EQ(fresh.IsSessionRefused(), test.refused) << "offset " << test.offset;
+  }
+}
+
 TEST_F(TcpMockClientTest, ReconnectsWhenAnOwedReplyNeverComes) {
   OpenSession();
   server.Misbehave({Fault::Silence});
