@@ -68,6 +68,8 @@ TEST_F(UDPSocketTest, AReplyThatNobodyCollectedDoesNotAnswerARequest) {
   ASSERT_TRUE(client.Send(Hex("03")) && client.Send(Hex("0000")));
   ASSERT_TRUE(test::Eventually([&] { return seen == 5; }));
   EXPECT_EQ(client.Request(Hex("0000"), UDPSocket::Try::Again), Hex("03"));
+  // The hub still counts that request, and must be done with `seen` before it goes.
+  EXPECT_TRUE(test::Eventually([&] { return seen == 6; }));
 }
 
 TEST_F(UDPSocketTest, AServerPassesOverEmptyOversizeAndForeignDatagrams) {
