@@ -39,6 +39,12 @@ constexpr std::string_view ImageSetupClass = "{6bdd1fc6-810f-11d0-bec7-08002be20
 constexpr Failure NoSuchPath{"CreateFile", 2};
 constexpr std::int64_t DeviceNotConnected = 1167;
 
+// An interface that came or went.
+struct Change {
+  std::string_view interfaceClass;
+  platform::InterfaceChange interface;
+};
+
 struct State {
   std::mutex mutex;  // Guards the two lists and the counts of calls.
   std::vector<DevicePtr> devices;
@@ -47,7 +53,7 @@ struct State {
 
   std::atomic<std::size_t> openHandles = 0;
   std::atomic<std::uint32_t> lastHandle = 496;
-  utilities::event::Publisher<std::string_view> changes;  // The class of an interface that came or went.
+  utilities::event::Publisher<Change> changes;
 };
 
 State& TheState() {
@@ -63,9 +69,15 @@ struct Function {
   std::size_t index = 0;  // Among the device's HID collections.
 
   std::wstring Path() const {
+    std::wstring name = NotifiedPath();
+    std::ranges::transform(name, name.begin(), [](wchar_t letter) { return std::towlower(letter); });
+    return name;
+  }
+
+  // As a change notification names it: in the case of the instance id.
+  std::wstring NotifiedPath() const {
     std::wstring name = instanceId;
     std::ranges::replace(name, L'\\', L'#');
-    std::ranges::transform(name, name.begin(), [](wchar_t letter) { return std::towlower(letter); });
     return LR"(\\?\)" + name + L"#" + Utf8ToWide(interfaceClass);
   }
 
@@ -110,9 +122,9 @@ std::optional<Function> FindFunction(std::string_view interfaceClass, const std:
   return found != functions.end() ? std::optional(*found) : std::nullopt;
 }
 
-void Announce(const DevicePtr& device) {
+void Announce(const DevicePtr& device, bool arrived) {
   for (const Function& function : FunctionsOf(device)) {
-    TheState().changes.Publish(function.interfaceClass);
+    TheState().changes.Publish({function.interfaceClass, {.path = function.NotifiedPath(), .arrived = arrived}});
   }
 }
 
@@ -186,11 +198,11 @@ class FakeUsb final : public platform::Usb {
     return entries;
   }
 
-  Result<std::unique_ptr<platform::DeviceWatch>> Watch(std::vector<Guid> interfaceClasses,
-                                                       std::function<void()> changed) override {
-    auto subscription = TheState().changes.Subscribe([=](const std::string_view& interfaceClass) {
-      if (std::ranges::count(interfaceClasses, interfaceClass, GuidToString) > 0) {
-        changed();
+  Result<std::unique_ptr<platform::DeviceWatch>> Watch(
+      std::vector<Guid> interfaceClasses, std::function<void(const platform::InterfaceChange&)> changed) override {
+    auto subscription = TheState().changes.Subscribe([=](const Change& change) {
+      if (std::ranges::count(interfaceClasses, change.interfaceClass, GuidToString) > 0) {
+        changed(change.interface);
       }
     });
     return Opened<platform::DeviceWatch>("Watch", {}, std::make_unique<FakeWatch>(std::move(subscription)));
@@ -291,7 +303,7 @@ Guid FakeUsbTree::Plug(FakeUsbDevice device) {
     }
     plugged = TheState().devices.emplace_back(std::make_shared<bus::PluggedDevice>(std::move(device)));
   }
-  Announce(plugged);
+  Announce(plugged, true);
   return containerId;
 }
 
@@ -303,7 +315,7 @@ void FakeUsbTree::Unplug(const Guid& containerId) {
         device->present = false;
         std::erase(TheState().devices, device);
       }
-      Announce(device);
+      Announce(device, false);
     }
   }
 }

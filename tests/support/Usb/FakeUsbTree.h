@@ -25,8 +25,9 @@ class FakeUsbTree {
   FakeUsbTree(const FakeUsbTree&) = delete;
   FakeUsbTree& operator=(const FakeUsbTree&) = delete;
 
-  // Both notify the watchers, and may be called from any thread, also by a responder. Plug gives the container id.
-  // What was opened on a device fails for good once it is unplugged.
+  // Both tell the watchers of each interface that arrives or leaves, and may be called from any thread, also by a
+  // responder. Plug gives the container id. What was opened on a device fails for good once it is unplugged; plugged in
+  // again, it is a new device that opens afresh.
   platform::Guid Plug(FakeUsbDevice device);
   void Unplug(const platform::Guid& containerId);
 

@@ -28,8 +28,9 @@ UsbInterfaces ListUsbInterfaces(const platform::Guid& containerId);
 // cameras, then its WinUSB interfaces.
 class UsbConnection final : public Connection {
  public:
+  // `returnCount` tells it from a connection of the same device before it left and returned.
   UsbConnection(const platform::Guid& containerId, UsbProductId product, std::wstring serial = {},
-                UsbSpeed speed = UsbSpeed::Unknown);
+                UsbSpeed speed = UsbSpeed::Unknown, std::uint32_t returnCount = 0);
 
   // For a device that `replaced` stood for until its interfaces changed. The channels that `replaced` has open for the
   // interfaces that remain are taken over, not opened again: some interfaces serve only one handle at a time.
@@ -43,6 +44,8 @@ class UsbConnection final : public Connection {
   const std::wstring& GetSerial() const { return serial_; }
 
   UsbSpeed GetSpeed() const { return speed_; }
+
+  std::uint32_t GetReturnCount() const override { return returnCount_; }
 
   // Those of the last refresh.
   UsbInterfaces GetInterfaces() const;
@@ -60,6 +63,7 @@ class UsbConnection final : public Connection {
   const UsbProductId product_;
   const std::wstring serial_;
   const UsbSpeed speed_;
+  const std::uint32_t returnCount_;
 
   mutable std::mutex mutex_;  // Guards interfaces_ and takenOver_.
   UsbInterfaces interfaces_;

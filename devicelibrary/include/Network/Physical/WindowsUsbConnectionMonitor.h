@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,9 +26,16 @@ class WindowsUsbConnectionMonitor final : public ConnectionMonitor {
   void Run() override;
   ConnectionList Scan() override;
 
+  void OnInterfaceChanged(const platform::InterfaceChange& change);
+  std::vector<std::wstring> TakeLeftPaths();
+
   std::shared_ptr<UsbConnection> FindKnown(const platform::Guid& containerId) const;
-  std::shared_ptr<Connection> Connect(const platform::Guid& containerId, UsbProductId product,
-                                      const std::optional<std::wstring>& instanceId) const;
+  std::shared_ptr<Connection> Connect(const platform::DeviceInterface& device, UsbProductId product,
+                                      const std::vector<std::wstring>& leftPaths) const;
+
+  // Before the watch, whose handler uses them.
+  std::mutex leftMutex_;                 // Guards leftPaths_.
+  std::vector<std::wstring> leftPaths_;  // In lower case: the interfaces that have left since the last scan began.
 
   std::unique_ptr<platform::DeviceWatch> watch_;  // Made by Start, and ended by Run when the monitor is stopped.
 };

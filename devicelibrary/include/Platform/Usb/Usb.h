@@ -26,6 +26,13 @@ struct DeviceInterface {
   DeviceEntry device;
 };
 
+// One interface that arrived or left, named by its path as the system gives it, which may differ in case from the
+// path that ListInterfaces gives.
+struct InterfaceChange {
+  std::wstring path;
+  bool arrived = false;
+};
+
 // Keeps change notifications coming. Its destructor returns once the last call of the handler has ended.
 class DeviceWatch {
  public:
@@ -46,7 +53,7 @@ class Usb {
   // Calls `changed`, on another thread, for each interface of these classes that arrives or leaves from now on.
   // `changed` must not throw.
   virtual Result<std::unique_ptr<DeviceWatch>> Watch(std::vector<Guid> interfaceClasses,
-                                                     std::function<void()> changed) = 0;
+                                                     std::function<void(const InterfaceChange&)> changed) = 0;
 
   virtual Result<std::unique_ptr<HidCollection>> OpenHid(const std::wstring& path) = 0;
   virtual Result<std::unique_ptr<WinUsbInterface>> OpenWinUsb(const std::wstring& path) = 0;

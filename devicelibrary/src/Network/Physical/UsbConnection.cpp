@@ -18,12 +18,13 @@ UsbInterfaces ListUsbInterfaces(const platform::Guid& containerId) {
 }
 
 UsbConnection::UsbConnection(const platform::Guid& containerId, UsbProductId product, std::wstring serial,
-                             UsbSpeed speed)
+                             UsbSpeed speed, std::uint32_t returnCount)
     : Connection(ConnectionType::Usb, transport::GuidToWideString(containerId)),
       containerId_(containerId),
       product_(product),
       serial_(std::move(serial)),
-      speed_(speed) {
+      speed_(speed),
+      returnCount_(returnCount) {
   RefreshChannels();
 }
 
@@ -34,6 +35,7 @@ UsbConnection::UsbConnection(const platform::Guid& containerId, UsbProductId pro
       product_(product),
       serial_(std::move(serial)),
       speed_(speed),
+      returnCount_(replaced.GetReturnCount()),
       takenOver_(replaced.GetCachedChannels()) {
   RefreshChannels();
 }

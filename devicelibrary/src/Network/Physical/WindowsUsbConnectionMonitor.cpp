@@ -1,6 +1,7 @@
 #include "Network/Physical/WindowsUsbConnectionMonitor.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <functional>
 #include <string>
 #include <utility>
@@ -20,7 +21,7 @@ namespace {
 
 platform::Usb& SystemUsb() { return platform::Service<platform::Usb>::Get(); }
 
-std::unique_ptr<platform::DeviceWatch> WatchUsbDevices(std::function<void()> changed) {
+std::unique_ptr<platform::DeviceWatch> WatchUsbDevices(std::function<void(const platform::InterfaceChange&)> changed) {
   auto watch =
       SystemUsb().Watch({transport::UsbDeviceInterfaceClass, transport::BulkInterfaceClass}, std::move(changed));
   if (!watch.Ok()) {
@@ -33,6 +34,22 @@ std::unique_ptr<platform::DeviceWatch> WatchUsbDevices(std::function<void()> cha
 bool PathNames(const std::string& path, UsbProductId product) {
   return utilities::Contains(path, utilities::Format("vid_%04x", product.vid)) &&
          utilities::Contains(path, utilities::Format("pid_%04x", product.pid));
+}
+
+// Interface paths differ only in case when they name the same interface.
+std::wstring Folded(std::wstring path) {
+  std::ranges::transform(path, path.begin(), [](wchar_t letter) { return std::towlower(letter); });
+  return path;
+}
+
+// Whether the device, or one of the interfaces that its connection lists, has left.
+bool HasLeft(const UsbConnection& known, const std::wstring& devicePath, const std::vector<std::wstring>& leftPaths) {
+  const auto left = [&](const std::wstring& path) {
+    return std::ranges::find(leftPaths, Folded(path)) != leftPaths.end();
+  };
+  const UsbInterfaces interfaces = known.GetInterfaces();
+  return left(devicePath) || std::ranges::any_of(interfaces.hidCollections, left) ||
+         std::ranges::any_of(interfaces.bulkInterfaces, left);
 }
 
 std::wstring SerialOf(const std::wstring& instanceId) {
@@ -49,7 +66,9 @@ WindowsUsbConnectionMonitor::~WindowsUsbConnectionMonitor() { Shutdown(); }
 
 void WindowsUsbConnectionMonitor::Start() {
   if (!watch_) {
-    watch_ = WatchUsbDevices([this] { utilities::RunGuarded([this] { OnConnectionsChanged(); }); });
+    watch_ = WatchUsbDevices([this](const platform::InterfaceChange& change) {
+      utilities::RunGuarded([&] { OnInterfaceChanged(change); });
+    });
   }
   ConnectionMonitor::Start();
 }
@@ -57,6 +76,21 @@ void WindowsUsbConnectionMonitor::Start() {
 void WindowsUsbConnectionMonitor::Run() {
   WaitUntilStopped();
   watch_.reset();
+}
+
+// The system tells of each interface that leaves, but a rescan waits for the changes to settle. A device that left may
+// be back by then, under the same paths, as a new device on which the handles of the old one no longer work.
+void WindowsUsbConnectionMonitor::OnInterfaceChanged(const platform::InterfaceChange& change) {
+  if (!change.arrived) {
+    const std::lock_guard lock(leftMutex_);
+    leftPaths_.push_back(Folded(change.path));
+  }
+  OnConnectionsChanged();
+}
+
+std::vector<std::wstring> WindowsUsbConnectionMonitor::TakeLeftPaths() {
+  const std::lock_guard lock(leftMutex_);
+  return std::exchange(leftPaths_, {});
 }
 
 std::shared_ptr<UsbConnection> WindowsUsbConnectionMonitor::FindKnown(const platform::Guid& containerId) const {
@@ -71,24 +105,33 @@ std::shared_ptr<UsbConnection> WindowsUsbConnectionMonitor::FindKnown(const plat
 
 // Any device that comes or goes makes every device be scanned, so the devices are told apart before anything is
 // opened. A known device keeps its connection, and with it the handles that it has open, unless it still lacks one of
-// its WinUSB interfaces.
-std::shared_ptr<Connection> WindowsUsbConnectionMonitor::Connect(const platform::Guid& containerId,
+// its WinUSB interfaces. One that has left in the meantime is a new device: it is given a new connection of its own,
+// and so leaves and arrives again.
+std::shared_ptr<Connection> WindowsUsbConnectionMonitor::Connect(const platform::DeviceInterface& device,
                                                                  UsbProductId product,
-                                                                 const std::optional<std::wstring>& instanceId) const {
+                                                                 const std::vector<std::wstring>& leftPaths) const {
+  const platform::Guid& containerId = *device.device.containerId;
+  const std::optional<std::wstring>& instanceId = device.device.instanceId;
   const std::wstring serial = instanceId ? SerialOf(*instanceId) : std::wstring();
   const std::shared_ptr<UsbConnection> known = FindKnown(containerId);
-  if (known != nullptr && known->GetProduct() == product && known->GetSerial() == serial &&
+  const bool returned = known != nullptr && HasLeft(*known, device.path, leftPaths);
+  if (known != nullptr && !returned && known->GetProduct() == product && known->GetSerial() == serial &&
       known->GetInterfaces() == ListUsbInterfaces(containerId) && !known->LacksBulkChannel()) {
     return known;
   }
   const UsbSpeed speed = instanceId ? FindUsbDeviceOnHubs(product, serial) : UsbSpeed::Unknown;
-  if (known != nullptr) {
-    return std::make_shared<UsbConnection>(containerId, product, serial, speed, *known);
+  if (known == nullptr) {
+    return std::make_shared<UsbConnection>(containerId, product, serial, speed);
   }
-  return std::make_shared<UsbConnection>(containerId, product, serial, speed);
+  if (returned) {
+    return std::make_shared<UsbConnection>(containerId, product, serial, speed, known->GetReturnCount() + 1);
+  }
+  return std::make_shared<UsbConnection>(containerId, product, serial, speed, *known);
 }
 
 ConnectionList WindowsUsbConnectionMonitor::Scan() {
+  // Taken before the list, so that an interface that leaves while it is read is seen by the next scan.
+  const std::vector<std::wstring> leftPaths = TakeLeftPaths();
   const std::vector<UsbProductId> products = GetManagedProducts();
   ConnectionList connections;
   for (const auto& entry : SystemUsb().ListInterfaces(transport::UsbDeviceInterfaceClass)) {
@@ -98,7 +141,7 @@ ConnectionList WindowsUsbConnectionMonitor::Scan() {
     const std::string path = utilities::WideToUtf8(entry->path);
     const auto product = std::ranges::find_if(products, [&](UsbProductId id) { return PathNames(path, id); });
     if (product != products.end()) {
-      connections.push_back(Connect(*entry->device.containerId, *product, entry->device.instanceId));
+      connections.push_back(Connect(*entry, *product, leftPaths));
     }
   }
   return connections;

@@ -13,7 +13,7 @@ class PosixUsb final : public Usb {
   std::vector<DeviceEntry> ListDevices(const Guid&) override { return {}; }
   std::vector<std::unique_ptr<VideoInput>> ListVideoInputs() override { return {}; }
 
-  Result<std::unique_ptr<DeviceWatch>> Watch(std::vector<Guid>, std::function<void()>) override {
+  Result<std::unique_ptr<DeviceWatch>> Watch(std::vector<Guid>, std::function<void(const InterfaceChange&)>) override {
     return std::make_unique<DeviceWatch>();
   }
 

@@ -5,14 +5,19 @@
 #include <algorithm>
 
 #include "Network/Physical/UsbConnection.h"
+#include "Network/Transport/BulkChannel.h"
+#include "Network/Transport/HidChannel.h"
 #include "support/EventRecorder.h"
+#include "support/Peers/ScriptedResponder.h"
 #include "support/Services/OutputCapture.h"
+#include "support/Services/ShortenedClock.h"
 #include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::network::physical {
 namespace {
 
 using testing::ElementsAre;
+using testing::Field;
 using transport::ChannelType;
 
 const std::vector<UsbProductId> Managed{{0x4C87, 0x0002}, {0x4C87, 0x00AB}};
@@ -108,6 +113,41 @@ TEST_F(WindowsUsbConnectionMonitorTest, ABarStaysOneConnectionWhileOtherDevicesC
             1);
   EXPECT_EQ(monitor.RefreshConnections(), ConnectionList{arrived});
   EXPECT_EQ(usb.Calls("OpenWinUsb"), 1U);
+}
+
+// Plugged in again within the pause before a rescan, a bar has the same paths as before, but it is a new device, on
+// which the handles of the one that left no longer work.
+TEST_F(WindowsUsbConnectionMonitorTest, ABarPluggedInAgainBeforeTheRescanLeavesArrivesAndAnswersAgain) {
+  const auto hid = std::make_shared<test::ScriptedResponder>();
+  const auto bulk = std::make_shared<test::ScriptedResponder>();
+  const test::FakeUsbDevice bar{
+      .productId = 2, .serial = L"BAR", .hid = {{0xFFA0, hid}}, .winUsb = test::FakeWinUsb{.responder = bulk}};
+  const test::ScopedClockFactors wholePause({.pause = 1});  // So that the bar is back well before the rescan.
+  monitor.Start();
+  const auto id = usb.Plug(bar);
+  ASSERT_TRUE(events.WaitForCount(1));
+
+  usb.Unplug(id);
+  usb.Plug(bar);
+  ASSERT_TRUE(events.WaitForCount(3));
+
+  const std::vector<ConnectionState> seen = events.Take();
+  EXPECT_THAT(seen, ElementsAre(Field(&ConnectionState::connected, true), Field(&ConnectionState::connected, false),
+                                Field(&ConnectionState::connected, true)));
+  EXPECT_EQ(seen[1].connection, seen[0].connection);
+  const std::shared_ptr<Connection> again = seen[2].connection;
+  EXPECT_NE(again, seen[0].connection);
+  ASSERT_THAT(ChannelTypes(*again), ElementsAre(ChannelType::Hid, ChannelType::Bulk));
+  const ChannelList channels = again->GetCachedChannels();
+  EXPECT_TRUE(dynamic_cast<transport::HidChannel&>(*channels[0]).Write(utilities::Bytes{0x6A, 1}));
+  EXPECT_TRUE(dynamic_cast<transport::BulkChannel&>(*channels[1]).Write(utilities::Bytes{1, 2, 3}));
+  EXPECT_EQ(hid->Received().size(), 1U);
+  EXPECT_THAT(bulk->Received(), ElementsAre(utilities::Bytes{1, 2, 3}));
+
+  // Later rescans keep the new connection.
+  usb.Plug({.productId = 0x00AB, .serial = L"OTHER"});
+  ASSERT_TRUE(events.WaitForCount(1));
+  EXPECT_EQ(monitor.RefreshConnections().front(), again);
 }
 
 // As when a composite device's functions arrive one after another, or when another program holds the WinUSB interface

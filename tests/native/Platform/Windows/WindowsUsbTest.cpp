@@ -11,6 +11,12 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Network/Physical/WindowsUsbConnectionMonitor.h"
 #include "Network/Transport/UsbClasses.h"
@@ -54,8 +60,16 @@ HWND AwaitListenerWindow(HWND other = nullptr) {
   return found ? windows.front() : nullptr;
 }
 
-void SendDeviceChange(HWND window, WPARAM event, DWORD deviceType = DBT_DEVTYP_DEVICEINTERFACE) {
-  DEV_BROADCAST_DEVICEINTERFACE_A data{.dbcc_size = sizeof data, .dbcc_devicetype = deviceType};
+// With `name` in the ANSI code page, as the system gives it to an ANSI window, and with the size that it then has.
+void SendDeviceChange(HWND window, WPARAM event, DWORD deviceType = DBT_DEVTYP_DEVICEINTERFACE,
+                      const std::string& name = {}) {
+  const std::size_t size = offsetof(DEV_BROADCAST_DEVICEINTERFACE_A, dbcc_name) + name.size() + 1;
+  std::vector<DEV_BROADCAST_DEVICEINTERFACE_A> buffer((size + sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) - 1) /
+                                                      sizeof(DEV_BROADCAST_DEVICEINTERFACE_A));
+  DEV_BROADCAST_DEVICEINTERFACE_A& data = buffer.front();
+  data.dbcc_size = static_cast<DWORD>(size);
+  data.dbcc_devicetype = deviceType;
+  std::memcpy(static_cast<char*>(data.dbcc_name), name.c_str(), name.size() + 1);
   SendMessageA(window, WM_DEVICECHANGE, event, std::bit_cast<LPARAM>(&data));
 }
 
@@ -153,23 +167,30 @@ TEST_F(WindowsUsbTest, NamesTheCallThatFailsToOpenADeviceAndKeepsNoHandle) {
 }
 
 TEST_F(WindowsUsbTest, EachWatchHearsOfInterfacesThatArriveOrLeaveAndNothingElse) {
-  std::atomic<int> first = 0;
+  std::mutex mutex;
+  std::vector<std::pair<std::wstring, bool>> first;
   std::atomic<int> second = 0;
-  const auto firstWatch = usb.Watch({transport::BulkInterfaceClass}, [&] { ++first; });
+  const auto firstWatch = usb.Watch({transport::BulkInterfaceClass}, [&](const InterfaceChange& change) {
+    const std::lock_guard lock(mutex);
+    first.emplace_back(change.path, change.arrived);
+  });
   ASSERT_TRUE(firstWatch.Ok()) << firstWatch.Error().call;
   HWND firstWindow = AwaitListenerWindow();
+  const std::string path = R"(\\?\USB#VID_4C87&PID_0002&MI_04#7&1A2B3C&0&0004#{3f1d7b20-5c4e-4a8b-9e61-0d2c8a4f7b13})";
   {
-    const auto secondWatch = usb.Watch({transport::BulkInterfaceClass}, [&] { ++second; });
+    const auto secondWatch = usb.Watch({transport::BulkInterfaceClass}, [&](const InterfaceChange&) { ++second; });
     SendDeviceChange(AwaitListenerWindow(firstWindow), DBT_DEVICEARRIVAL);
-    SendDeviceChange(firstWindow, DBT_DEVICEARRIVAL);
+    SendDeviceChange(firstWindow, DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE, path);
   }
   SendDeviceChange(firstWindow, DBT_DEVICEQUERYREMOVE);
   SendDeviceChange(firstWindow, DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME);
   SendMessageA(firstWindow, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
   SendMessageA(firstWindow, WM_CLOSE, 0, 0);
-  SendDeviceChange(firstWindow, DBT_DEVICEREMOVECOMPLETE);
+  SendDeviceChange(firstWindow, DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_DEVICEINTERFACE, path);
 
-  EXPECT_EQ(first, 2);
+  const std::lock_guard lock(mutex);
+  EXPECT_THAT(first, testing::ElementsAre(testing::Pair(utilities::Utf8ToWide(path), true),
+                                          testing::Pair(utilities::Utf8ToWide(path), false)));
   EXPECT_EQ(second, 1);
 }
 

@@ -2,10 +2,15 @@
 
 #include <dbt.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <future>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -15,18 +20,42 @@
 namespace zelmar::platform {
 namespace {
 
-using Handler = std::function<void()>;
+using Handler = std::function<void(const InterfaceChange&)>;
 
-bool IsInterfaceChange(UINT message, WPARAM event, LPARAM data) {
-  return message == WM_DEVICECHANGE && (event == DBT_DEVICEARRIVAL || event == DBT_DEVICEREMOVECOMPLETE) && data != 0 &&
-         std::bit_cast<const DEV_BROADCAST_HDR*>(data)->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE;
+// The window is ANSI, so the system gives it the name in the ANSI code page. The name may be cut short only by the
+// size that the header gives.
+std::wstring InterfaceName(const DEV_BROADCAST_DEVICEINTERFACE_A& data) {
+  constexpr std::size_t NameOffset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_A, dbcc_name);
+  if (data.dbcc_size <= NameOffset) {
+    return {};
+  }
+  const std::size_t length = strnlen(data.dbcc_name, data.dbcc_size - NameOffset);
+  if (length == 0) {
+    return {};
+  }
+  const int size = static_cast<int>(length);
+  std::wstring name(length, L'\0');
+  const int converted = MultiByteToWideChar(CP_ACP, 0, data.dbcc_name, size, name.data(), size);
+  name.resize(static_cast<std::size_t>(std::max(converted, 0)));
+  return name;
+}
+
+std::optional<InterfaceChange> InterfaceChangeOf(UINT message, WPARAM event, LPARAM data) {
+  if (message != WM_DEVICECHANGE || (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) || data == 0 ||
+      std::bit_cast<const DEV_BROADCAST_HDR*>(data)->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) {
+    return std::nullopt;
+  }
+  return InterfaceChange{.path = InterfaceName(*std::bit_cast<const DEV_BROADCAST_DEVICEINTERFACE_A*>(data)),
+                         .arrived = event == DBT_DEVICEARRIVAL};
 }
 
 // The window is never shown, so it accepts every message and needs no default processing.
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto* changed = std::bit_cast<const Handler*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (changed != nullptr && IsInterfaceChange(message, wParam, lParam)) {
-    (*changed)();
+  if (changed != nullptr) {
+    if (const auto change = InterfaceChangeOf(message, wParam, lParam)) {
+      (*changed)(*change);
+    }
   }
   return TRUE;
 }
@@ -130,7 +159,7 @@ class DeviceListener final : public DeviceWatch {
 }  // namespace
 
 Result<std::unique_ptr<DeviceWatch>> WindowsUsb::Watch(std::vector<Guid> interfaceClasses,
-                                                       std::function<void()> changed) {
+                                                       std::function<void(const InterfaceChange&)> changed) {
   auto listener = std::make_unique<DeviceListener>(std::move(changed));
   if (const Result<> started = listener->Start(std::move(interfaceClasses)); !started.Ok()) {
     return started.Error();

@@ -10,7 +10,7 @@ class WindowsUsb final : public Usb {
   std::vector<Result<DeviceInterface>> ListInterfaces(const Guid& interfaceClass) override;
   std::vector<DeviceEntry> ListDevices(const Guid& setupClass) override;
   Result<std::unique_ptr<DeviceWatch>> Watch(std::vector<Guid> interfaceClasses,
-                                             std::function<void()> changed) override;
+                                             std::function<void(const InterfaceChange&)> changed) override;
   Result<std::unique_ptr<HidCollection>> OpenHid(const std::wstring& path) override;
   Result<std::unique_ptr<WinUsbInterface>> OpenWinUsb(const std::wstring& path) override;
   Result<std::unique_ptr<UsbHostController>> OpenHostController(const std::wstring& path) override;
