@@ -52,3 +52,22 @@ test('a text is written as it stands', async (t) => {
 
   assert.deepEqual(await device.get('serial_number'), { string: 'MK12.34' });
 });
+
+test('a self-test gives its results from the first one, each time that it is started', async (t) => {
+  const { device } = await startDevices(t, {
+    simulated: [{ productType: 'qorb9', firmwareVersion: '2.1.0', firmwareBuildType: 'manufacturing' }],
+  });
+
+  for (const [name, results] of [
+    ['test_eeprom', [1, 128, 6, 0]],
+    ['test_emmc', [1, 32768, 4096, 0]],
+    ['test_eeprom', [1, 128, 6, 0]],
+  ]) {
+    assert.equal(await device.set(name, 1), 'success');
+    const read = [];
+    for (const _ of results) {
+      read.push((await device.get(name)).number);
+    }
+    assert.deepEqual(read, results, name);
+  }
+});

@@ -1,4 +1,5 @@
 #include "MockFixture.h"
+#include "Protocol/Packet/UniConnectPacket.h"
 #include "support/Services/OutputCapture.h"
 
 namespace zelmar::protocol::channel {
@@ -156,10 +157,47 @@ TEST_F(MockPropertiesTest, GeneratorsAreFetchedForSupportedPropertiesAndASelfTes
   for (int run = 0; run < 2; ++run) {
     EXPECT_EQ(Set("test_eeprom", "01"), "Success");
     EXPECT_EQ(Set("test_emmc", "0001"), "Success");
-    EXPECT_EQ(Get("test_emmc"), Hex("8000"));
-    for (const char* result : {"80", "06", "00"}) {
+    EXPECT_EQ(State("testEeprom"), 0);
+    EXPECT_EQ(Get("test_emmc"), Hex("0001"));
+    for (const char* result : {"01", "80", "06", "00"}) {
       EXPECT_EQ(Get("test_eeprom"), Hex(result));
     }
+  }
+}
+
+TEST_F(MockPropertiesTest, TheAnswerToASetStartingASelfTestUsesUpNoResult) {
+  Plug("qorb9", "{}", "manufacturing");
+  json document = Document();
+  document["dynamicProperties"] = {{"/testEeprom", {"byteSequence", 2, 1, 128}},
+                                   {"/testEmmc", {"wordSequence", 2, 32768, 4096}},
+                                   {"/testEmmcChip1", {"dwordSequence", 2, 16909060, 5}}};
+  document["state"] = {{"testEeprom", -1}, {"testEmmc", 1}, {"testEmmcChip1", -1}};
+  Edit(document.dump());
+  const auto ucp = NewFacade("uniconnect");
+  const struct {
+    const char *name, *payload, *results;
+  } cases[] = {
+      {"test_eeprom", "01", "01 80 00"},
+      {"test_emmc", "0001", "8000 1000 0000"},
+      {"test_emmc_chip1", "00000001", "01020304 00000005 00000000"},
+  };
+  for (const auto& [name, payload, results] : cases) {
+    SCOPED_TRACE(name);
+    // Over the configuration protocol the device repeats the set; over UCP it answers with the first result.
+    EXPECT_EQ(Set(name, payload), "Success");
+    const auto request = std::make_shared<uni_connect::Packet>(uni_connect::Header{.sequence = 5},
+                                                               Message{7, 14, GetSet::Set, Hex(payload), name});
+    ASSERT_TRUE(ucp->Write(request));
+    const std::string first(results, std::string_view(results).find(' '));
+    for (int read = 0; read < 2; ++read) {
+      EXPECT_EQ(ucp->Read()->payload, Hex(first));
+    }
+    Bytes played;
+    for (int get = 0; get < 3; ++get) {
+      const Bytes result = Get(name).value();
+      played.insert(played.end(), result.begin(), result.end());
+    }
+    EXPECT_EQ(played, Hex(results));
   }
 }
 

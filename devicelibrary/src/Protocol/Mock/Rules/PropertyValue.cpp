@@ -5,6 +5,7 @@
 
 #include "Protocol/Mock/Rules/DefaultFetching.h"
 #include "Protocol/Mock/Rules/GetReply.h"
+#include "Protocol/Mock/Rules/StoreRules.h"
 #include "Protocol/Mock/StateKeys.h"
 #include "Utilities/ByteReader.h"
 #include "Utilities/Substrings.h"
@@ -61,6 +62,20 @@ Bytes Generate(Mock& mock, MockAutoClose& document, const std::string& key) {
   return mock.GetDynamicPropertyValue(key);
 }
 
+// The answer to the set that starts a self-test shows its first result, but does not use it up: the first read after
+// the set gives that result again.
+Bytes GenerateFromStart(Mock& mock, MockAutoClose& document, const std::string& key) {
+  const KeyPath position{"state", key};
+  const ValueKind kind = mock.Exists(position);
+  const bool isPosition = kind == ValueKind::SignedInteger || kind == ValueKind::UnsignedInteger;
+  const std::int32_t start = isPosition ? mock.GetInt(position) : 0;
+  Bytes value = Generate(mock, document, key);
+  if (isPosition && mock.GetInt(position) != start) {
+    mock.SetInt(position, start);
+  }
+  return value;
+}
+
 }  // namespace
 
 Bytes ReadPropertyValue(Mock& mock, MockAutoClose& document, const Packet& request, bool echo) {
@@ -75,8 +90,8 @@ Bytes ReadPropertyValue(Mock& mock, MockAutoClose& document, const Packet& reque
     return mock.GetString({"state", "voiceAmplification"}) == "Off" ? Bytes{0} : BuildMockGetReply(mock, request);
   }
   if (mock.HasDynamicProperty(key)) {
-    // Run even for an echo: the first result of a self-test is the answer to the set that starts it.
-    const Bytes generated = Generate(mock, document, key);
+    const bool startsSelfTest = request.getSet == GetSet::Set && IsSelfTest(key);
+    const Bytes generated = startsSelfTest ? GenerateFromStart(mock, document, key) : Generate(mock, document, key);
     return echo ? request.payload : generated;
   }
   return echo ? request.payload : BuildMockGetReply(mock, request);
