@@ -3,8 +3,17 @@
 const fs = require('node:fs');
 const path = require('node:path');
 
-const [preset, command] =
-  process.platform === 'win32' ? ['windows', 'npm run build:windows'] : ['release', 'npm run build'];
+// The modules that ship; package.json says the same in its "os" and "cpu" fields.
+const builds = { win32: ['windows', 'npm run build:windows'], linux: ['release', 'npm run build'] };
+
+if (!Object.hasOwn(builds, process.platform) || process.arch !== 'x64') {
+  throw new Error(
+    `The Zelmar device library runs on Windows and Linux (win32 and linux), on x64 only. ` +
+      `This is ${process.platform} on ${process.arch}.`,
+  );
+}
+
+const [preset, command] = builds[process.platform];
 const file = path.join(__dirname, 'build', preset, 'zelmar.node');
 
 if (!fs.existsSync(file)) {

@@ -26,6 +26,35 @@ test('a package that is not built says which command builds it', (t) => {
   assert.throws(() => require(index), process.platform === 'win32' ? /"npm run build:windows"/ : /"npm run build"/);
 });
 
+test('on a system that it was not built for, the package says which ones it runs on', async () => {
+  const systems = [
+    ['darwin', 'x64'],
+    ['darwin', 'arm64'],
+    ['linux', 'arm64'],
+    ['win32', 'ia32'],
+  ];
+  const { stdout } = await runScenario(
+    (systems) => {
+      for (const [platform, arch] of systems) {
+        Object.defineProperty(process, 'platform', { value: platform });
+        Object.defineProperty(process, 'arch', { value: arch });
+        try {
+          require('../..');
+        } catch (error) {
+          console.log(error.message);
+        }
+      }
+    },
+    { args: [systems] },
+  );
+
+  const supported = 'The Zelmar device library runs on Windows and Linux (win32 and linux), on x64 only.';
+  assert.deepEqual(
+    stdout.trimEnd().split('\n'),
+    systems.map(([platform, arch]) => `${supported} This is ${platform} on ${arch}.`),
+  );
+});
+
 test('a host of another name loads the module and receives its first double whole', async (t) => {
   const host = path.join(temporaryFolder(t), 'conference-app.exe');
   fs.copyFileSync(process.execPath, host);
