@@ -6,7 +6,8 @@
 /**
  * An object that reports events. The module calls `applyEmit` for each of them, and the application supplies it on the
  * class's prototype before any object is made. What it throws is discarded. The README shows how to make these classes
- * EventEmitters; `Listenable` then describes their listeners, as in examples/listeners.d.ts.
+ * EventEmitters; `Listenable` then describes their listeners, once the application has imported
+ * "zelmar-device-library/listeners" for its types.
  */
 export interface EventSource<Events> {
   applyEmit<Name extends keyof Events>(this: void, source: this, name: Name, payload: Events[Name]): void;

@@ -9,6 +9,7 @@ const path = require('node:path');
 const { useEventEmitter } = require('./events');
 
 /** @import { WrappedZelmarDevice } from 'zelmar-device-library' */
+/** @import {} from 'zelmar-device-library/listeners' */
 
 const zelmar = useEventEmitter(require('zelmar-device-library'));
 

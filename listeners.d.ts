@@ -1,4 +1,8 @@
-// Tells TypeScript what useEventEmitter adds to the module's classes, with the names and payloads of their events.
+// Tells TypeScript that the module's event sources are EventEmitters, with the names and payloads of their events.
+// The application makes them so, as the README shows; then it imports this file for its types alone:
+//
+//   import type {} from 'zelmar-device-library/listeners';          (TypeScript)
+//   /** @import {} from 'zelmar-device-library/listeners' */         (JavaScript checked by TypeScript)
 
 import 'zelmar-device-library';
 
