@@ -88,7 +88,7 @@ export class WrappedZelmarDeviceManager {
 
   /**
    * Starts watching; without options, every source. The process then stays alive until `cleanUp`. A second call does
-   * nothing. Blocks for the first scan and 250 ms more: over 15 s when UDP is watched and no device answers there.
+   * nothing. Blocks for the first scan and 250 ms more: 37.5 s when UDP is watched and no device answers there.
    */
   initialize(options?: InitializeOptions): null;
 

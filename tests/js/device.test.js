@@ -229,6 +229,20 @@ describe('a device', () => {
     await assert.rejects(qorb5.setStr('nope', 'text'), { message: 'Failed to set value.' });
   });
 
+  test('on a hub, refuses to set the microphone mute to what it is already', async () => {
+    const unchanged = 'No state change needed. Returning current state.';
+    const { number: muted } = await hub.get('microphone_mute');
+
+    await assert.rejects(hub.set('microphone_mute', muted), {
+      message: 'Failed to set value.',
+      code: 417,
+      details: `${unchanged}: ${unchanged}`,
+    });
+    assert.equal(await hub.set('microphone_mute', 1 - muted), 'success');
+    assert.equal((await hub.get('microphone_mute')).number, 1 - muted);
+    await assert.rejects(hub.set('microphone_mute', 1 - muted), { code: 417 });
+  });
+
   test('refuses in its own words the names that are no property, and names the whole of a name with a NUL', async () => {
     for (const name of ['audio_read_stream', 'audio_write_stream', 'audio_stream_frames']) {
       assert.equal(await reasonOf(qorb5.get(name)), 'An audio stream cannot be read as a property.');
@@ -311,4 +325,26 @@ test("the device's events arrive in order although every listener throws", async
     ['fast-calibration-in-progress', true],
   ]);
   assert.deepEqual([device.isUsbConnected(), device.isSubwooferConnected()], [false, false]);
+});
+
+test('a power cycle is announced twice, and requests are refused until the device is back', async (t) => {
+  const { device } = await startDevices(t, { zelmar, simulated: ['qorb9'] });
+  const events = recordEvents(device.connection());
+  const back = new Promise((resolve) => device.connection().once('reconnected', resolve));
+
+  assert.equal(device.powerCycle(), null);
+
+  await eventually(() => device.isUpdatingFirmware());
+  assert.equal(
+    await reasonOf(device.get('speaker_volume')),
+    'A firmware update is in progress. Configuration properties cannot be set until it completes.',
+  );
+  await back;
+  const id = device.getDeviceId();
+  assert.deepEqual(events, [
+    ['resetting', id],
+    ['resetting', id],
+    ['reconnected', id],
+  ]);
+  assert.ok('number' in (await device.get('speaker_volume')));
 });

@@ -99,6 +99,32 @@ test('a generated file describes the product, version and build that were asked 
   );
 });
 
+test('the product type, and then the name of the file, decide which product a generated file becomes', async (t) => {
+  const { manager, folder, devices, simulate } = await startDevices(t, { zelmar });
+  const cases = [
+    [{ productType: 'qorb7s', name: 'lab' }, 'qorb9'],
+    [{ productType: 'qorb7s', name: 'lab-qorb7s' }, 'qorb7s'],
+    [{ productType: 'qorb9', name: 'qorb7s-spare' }, 'qorb7s'],
+    [{ productType: 'qorb9', firmwareBuildType: 'manufacturing' }, 'qorb7s'],
+    [{ productType: 'qorb7', name: 'dual-room' }, 'dual-qorb'],
+    [{ productType: 'a halvemere', name: 'hub-1-0' }, 'VEXA'],
+    [{ productType: 'halvemereSP' }, 'VEXA_AudioBar'],
+    [{ productType: 'halvemereMPSP' }, 'VEXA_MicPod'],
+  ];
+  for (const [entry, type] of cases) {
+    assert.equal((await simulate(entry)).getDeviceType(), type, JSON.stringify(entry));
+  }
+
+  // A QORB7 has no manufacturing build: its file is written, but never becomes a device.
+  const file = path.join(folder, 'qorb7.json');
+  const factoryQorb7 = { ...bar, productType: 'qorb7', firmwareBuildType: 'manufacturing', path: file };
+  assert.equal(await manager.generateMockDeviceFile(factoryQorb7), null);
+  assert.equal(JSON.parse(fs.readFileSync(file)).type, 'qorb7');
+  await simulate('qorb5');
+  assert.equal(devices.length, cases.length + 1);
+  assert.equal(manager.getDevices().length, cases.length + 1);
+});
+
 test('wrong arguments are answered with a TypeError that is returned', async (t) => {
   const { manager, folder } = await startDevices(t, { zelmar });
   const file = { ...bar, path: path.join(folder, 'never.json') };
