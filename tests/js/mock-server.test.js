@@ -45,6 +45,32 @@ test('a session lists the devices of its server, and serves their gets and sets'
   assert.equal((await devices[2].get('serial_number')).string, server.document(ids[2]).serialNumber);
 });
 
+test("a self-test on a server's device gives its results from the first one, also when started again", async (t) => {
+  controls.setClockFactors(PATIENT);
+  const { manager } = await startDevices(t);
+  const server = controls.startMockServer();
+  t.after(server.stop);
+  const id = server.addDevice('qorb9', 'manufacturing');
+  await manager.addMockServerSession(server);
+  const [device] = manager.getDevices();
+  const results = async (name, count) => {
+    const values = [];
+    while (values.length < count) {
+      values.push(await read(device, name));
+    }
+    return values;
+  };
+
+  // Its answer to the set comes from the self-test already, but must leave the first result to the next read.
+  assert.equal(await device.set('test_eeprom', 1), 'success');
+  assert.equal(server.document(id).state.testEeprom, 0);
+  assert.deepEqual(await results('test_eeprom', 2), [1, 128]);
+  assert.equal(await device.set('test_eeprom', 1), 'success');
+  assert.deepEqual(await results('test_eeprom', 4), [1, 128, 6, 0]);
+  assert.equal(await device.set('test_emmc', 1), 'success');
+  assert.deepEqual(await results('test_emmc', 4), [1, 32768, 4096, 0]);
+});
+
 test('replies may come in pieces', async (t) => {
   const { server, device } = await startSession(t, 'qorb5');
   server.misbehave('speaker', ...Array(100).fill('pieces'));

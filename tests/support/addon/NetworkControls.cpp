@@ -70,7 +70,8 @@ void MisbehaveOn(FakeMockServer& server, Call info) {
   server.MisbehaveOn(opening ? SessionOpen : DeviceOpen, opening ? OpenDevice : CloseDevice, ReadFaults(info));
 }
 
-// startMockServer(): the object is also the argument for `addMockServerSession`.
+// startMockServer(): the object is also the argument for `addMockServerSession`. addDevice(type, buildType =
+// "release").
 Napi::Value StartMockServer(Call start) {
   using Server = FakeMockServer;
   const Peer<Server> peer(start.Env());
@@ -79,7 +80,8 @@ Napi::Value StartMockServer(Call start) {
   peer.Object().Set("session", Server::Token);
 
   peer.Define("addDevice", [](Server& server, Call info) {
-    return Napi::String::New(info.Env(), server.AddDevice(ReadString(info[0])));
+    const std::string buildType = info.Length() > 1 ? ReadString(info[1]) : "release";
+    return Napi::String::New(info.Env(), server.AddDevice(ReadString(info[0]), buildType));
   });
   peer.Define("removeDevice", [](Server& server, Call info) { server.RemoveDevice(ReadString(info[0])); });
   peer.Define("restart", [](Server& server, Call) { server.Restart(); });
