@@ -3,6 +3,8 @@
 //
 //   import type {} from 'zelmar-device-library/listeners';          (TypeScript)
 //   /** @import {} from 'zelmar-device-library/listeners' */         (JavaScript checked by TypeScript)
+//
+// There is no module behind it, so an import that is not for types alone fails as the application runs.
 
 import 'zelmar-device-library';
 
