@@ -20,4 +20,27 @@ if (!fs.existsSync(file)) {
   throw new Error(`The native module ${file} is not built. Run "${command}" first.`);
 }
 
-module.exports = require(file);
+// Spelled out one by one: an ES module can import by name only what the source of a CommonJS module names.
+const {
+  WrappedZelmarDeviceManager,
+  WrappedZelmarDevice,
+  WrappedZelmarFirmwareLoad,
+  WrappedZelmarConnectionEmitter,
+  WrappedZelmarDeviceStatusEmitter,
+  WrappedZelmarTestTonePlayback,
+  WrappedZelmarFastCalibrate,
+  WrappedZelmarVamMicRMSEmitter,
+  setVexaWallMountGrossResolver,
+} = require(file);
+
+module.exports = {
+  WrappedZelmarDeviceManager,
+  WrappedZelmarDevice,
+  WrappedZelmarFirmwareLoad,
+  WrappedZelmarConnectionEmitter,
+  WrappedZelmarDeviceStatusEmitter,
+  WrappedZelmarTestTonePlayback,
+  WrappedZelmarFastCalibrate,
+  WrappedZelmarVamMicRMSEmitter,
+  setVexaWallMountGrossResolver,
+};

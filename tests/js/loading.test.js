@@ -3,14 +3,26 @@
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const { promisify } = require('node:util');
+const { execFile: execFileCallback } = require('node:child_process');
+const { pathToFileURL } = require('node:url');
 const { test } = require('node:test');
 
 const { loadModule, modulePath, preset, root, runScenario, temporaryFolder } = require('./support');
 
+const execFile = promisify(execFileCallback);
+
 const ships = ['release', 'windows'].includes(preset);
 
-test("the package is the module's own exports", { skip: !ships }, () => {
-  assert.equal(require(root), loadModule());
+test("the package is the module's own exports, which an ES module can import by name", { skip: !ships }, async () => {
+  const native = loadModule();
+  assert.deepEqual(Object.entries(require(root)), Object.entries(native));
+
+  const names = Object.keys(native);
+  const script = `import { ${names.join(', ')} } from ${JSON.stringify(pathToFileURL(root).href + '/index.js')};
+    console.log([${names.join(', ')}].map((value) => typeof value).join(' '));`;
+  const { stdout } = await execFile(process.execPath, ['--input-type=module', '--eval', script]);
+  assert.equal(stdout.trim(), names.map((name) => typeof native[name]).join(' '));
 });
 
 test('the example drives a simulated bar and ends by itself', { skip: !ships }, async () => {
