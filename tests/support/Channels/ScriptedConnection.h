@@ -32,7 +32,7 @@ class ScriptedConnection : public protocol::connection::Facade {
  private:
   struct Bare final : network::physical::Connection {
     Bare(network::physical::ConnectionType type, std::wstring id) : Connection(type, std::move(id)) {}
-    network::physical::ChannelList GetChannels() override { return {}; }
+    network::physical::ChannelList GetChannels(const network::physical::ChannelList&) override { return {}; }
   };
 
   const device::ProductType product_;

@@ -40,14 +40,16 @@ class Connection {
   // one's place. By the number of channels.
   virtual bool HasSameChannelsAs(const Connection& other) const;
 
-  // Lets go of the cached channels, then opens the device's endpoints afresh.
+  // Builds the cached channels anew. Endpoints that serve one handle at a time are not asked for a second: a kind that
+  // has them takes its channels that are still open into the new list.
   void RefreshChannels();
 
  protected:
   Connection(ConnectionType type, std::wstring id);
 
-  // Builds a new list of the device's channels. Runs with the cache locked, so it must not read the cache.
-  virtual ChannelList GetChannels() = 0;
+  // Builds a new list of the device's channels. `previous` holds those of the last refresh, which are let go of once
+  // it returns, unless it returns them again. Runs with the cache locked, so it must not read the cache.
+  virtual ChannelList GetChannels(const ChannelList& previous) = 0;
 
  private:
   const ConnectionType type_;

@@ -20,7 +20,7 @@ class FileConnection final : public Connection {
   std::uint32_t GetReturnCount() const override { return returnCount_; }
 
  private:
-  ChannelList GetChannels() override;
+  ChannelList GetChannels(const ChannelList& previous) override;
 
   const transport::FileChannel file_;  // Keeps the file's count going for as long as the connection is known.
   const std::uint32_t returnCount_ = file_.ReturnCount();

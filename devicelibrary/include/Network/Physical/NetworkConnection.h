@@ -32,7 +32,7 @@ class NetworkConnection : public Connection {
   virtual bool RequestEvents(transport::UDPEventChannel& /*channel*/, std::uint16_t /*port*/) const { return true; }
 
  private:
-  ChannelList GetChannels() override;
+  ChannelList GetChannels(const ChannelList& previous) override;
 
   const std::string eventBindHost_;
 

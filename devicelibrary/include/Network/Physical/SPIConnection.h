@@ -15,7 +15,9 @@ class SPIConnection final : public Connection {
   explicit SPIConnection(std::wstring id) : Connection(ConnectionType::Spi, std::move(id)) { RefreshChannels(); }
 
  private:
-  ChannelList GetChannels() override { return {std::make_shared<transport::SPIChannel>(GetId())}; }
+  ChannelList GetChannels(const ChannelList& /*previous*/) override {
+    return {std::make_shared<transport::SPIChannel>(GetId())};
+  }
 };
 
 }  // namespace zelmar::network::physical

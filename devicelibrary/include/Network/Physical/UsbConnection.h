@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -32,8 +33,9 @@ class UsbConnection final : public Connection {
   UsbConnection(const platform::Guid& containerId, UsbProductId product, std::wstring serial = {},
                 UsbSpeed speed = UsbSpeed::Unknown, std::uint32_t returnCount = 0);
 
-  // For a device that `replaced` stood for until its interfaces changed. The channels that `replaced` has open for the
-  // interfaces that remain are taken over, not opened again: some interfaces serve only one handle at a time.
+  // For a device that `replaced` stood for until its interfaces changed, or while some of them could not be opened. The
+  // channels that `replaced` has open for the interfaces that remain are taken over, not opened again: some interfaces
+  // serve only one handle at a time. A refresh keeps them in the same way.
   UsbConnection(const platform::Guid& containerId, UsbProductId product, std::wstring serial, UsbSpeed speed,
                 const UsbConnection& replaced);
 
@@ -50,14 +52,15 @@ class UsbConnection final : public Connection {
   // Those of the last refresh.
   UsbInterfaces GetInterfaces() const;
 
-  // Whether a WinUSB interface of the last refresh could not be opened. Another handle may have held it then.
-  bool LacksBulkChannel() const;
+  // Whether an interface of the last refresh could not be opened but may open later: another program held it, or it
+  // was not ready yet. One that the system keeps for itself does not count.
+  bool AwaitsInterfaces() const;
 
   // Also when the same number of channels has come from other interfaces.
   bool HasSameChannelsAs(const Connection& other) const override;
 
  private:
-  ChannelList GetChannels() override;
+  ChannelList GetChannels(const ChannelList& previous) override;
 
   const platform::Guid containerId_;
   const UsbProductId product_;
@@ -65,9 +68,10 @@ class UsbConnection final : public Connection {
   const UsbSpeed speed_;
   const std::uint32_t returnCount_;
 
-  mutable std::mutex mutex_;  // Guards interfaces_ and takenOver_.
+  mutable std::mutex mutex_;  // Guards interfaces_, awaited_ and takenOver_.
   UsbInterfaces interfaces_;
-  ChannelList takenOver_;  // Until the first refresh has them.
+  std::size_t awaited_ = 0;  // Of interfaces_, those that may open at a later refresh.
+  ChannelList takenOver_;    // Until the first refresh has them.
 };
 
 }  // namespace zelmar::network::physical

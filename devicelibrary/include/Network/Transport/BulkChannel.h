@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Network/Transport/Channel.h"
+#include "Network/Transport/UsbInterfaceRefusal.h"
 #include "Platform/Guid.h"
 #include "Platform/Usb/WinUsbInterface.h"
 #include "Utilities/Bytes.h"
@@ -54,9 +55,11 @@ class BulkChannel final : public Channel {
 // The WinUSB interfaces of one physical device, in the system's order.
 std::vector<std::wstring> ListBulkInterfaces(const platform::Guid& containerId);
 
-// Opens the WinUSB interfaces of one physical device, leaving out any that cannot be opened. The system lets only one
-// handle at a time use an interface, so a channel in `open` for one of them is taken as it is.
+// Opens the WinUSB interfaces of one physical device, leaving out any that cannot be opened, which are added to
+// `refused` when it is given. The system lets only one handle at a time use an interface, so a channel in `open` for
+// one of them is taken as it is.
 std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Guid& containerId,
-                                                             const std::vector<std::shared_ptr<Channel>>& open = {});
+                                                             const std::vector<std::shared_ptr<Channel>>& open = {},
+                                                             UsbInterfaceRefusals* refused = nullptr);
 
 }  // namespace zelmar::network::transport

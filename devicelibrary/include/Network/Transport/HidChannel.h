@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Network/Transport/Channel.h"
+#include "Network/Transport/UsbInterfaceRefusal.h"
 #include "Platform/Guid.h"
 #include "Platform/Usb/HidCollection.h"
 #include "Utilities/Bytes.h"
@@ -66,9 +67,10 @@ class HidChannel final : public Channel {
 // The HID collections of one physical device, in the system's order, those that name no device included.
 std::vector<std::wstring> ListHidCollections(const platform::Guid& containerId);
 
-// Opens the HID collections of one physical device, leaving out those that cannot be opened. A channel in `open` for
-// one of them is taken as it is.
+// Opens the HID collections of one physical device, leaving out those that cannot be opened, which are added to
+// `refused` when it is given. A channel in `open` for one of them is taken as it is.
 std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid& containerId,
-                                                           const std::vector<std::shared_ptr<Channel>>& open = {});
+                                                           const std::vector<std::shared_ptr<Channel>>& open = {},
+                                                           UsbInterfaceRefusals* refused = nullptr);
 
 }  // namespace zelmar::network::transport

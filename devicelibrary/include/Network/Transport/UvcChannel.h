@@ -11,6 +11,7 @@
 #include "Network/Physical/UsbProductId.h"
 #include "Network/Physical/UvcProductInfo.h"
 #include "Network/Transport/Channel.h"
+#include "Network/Transport/UsbInterfaceRefusal.h"
 #include "Platform/Guid.h"
 #include "Platform/Usb/VideoInput.h"
 
@@ -64,13 +65,16 @@ struct ExtensionUnitRequest {
 // Safe to use from any thread.
 class UvcChannel final : public Channel {
  public:
-  UvcChannel(platform::VideoDevice device, physical::UsbProductId product);
+  // `instanceId` names the camera, so that a channel that is open can be told from one to open.
+  UvcChannel(platform::VideoDevice device, physical::UsbProductId product, std::wstring instanceId = {});
 
   std::uint32_t GetMaxWriteSize() const override { return NominalTransferSize; }
   std::uint32_t GetMaxReadSize() const override { return NominalTransferSize; }
 
   // An id that the camera's instance id does not hold is 0.
   physical::UsbProductId GetProduct() const { return product_; }
+
+  const std::wstring& GetInstanceId() const { return instanceId_; }
 
   const UvcControls& CameraControl() const { return cameraControl_; }
   const UvcControls& VideoProcAmp() const { return videoProcAmp_; }
@@ -96,6 +100,7 @@ class UvcChannel final : public Channel {
   std::optional<ExtensionUnitNode> FindNode(std::uint8_t unitId) const;
 
   const physical::UsbProductId product_;
+  const std::wstring instanceId_;
   const UvcControls cameraControl_;
   const UvcControls videoProcAmp_;
 
@@ -106,8 +111,12 @@ class UvcChannel final : public Channel {
 // The instance ids of the cameras of one physical device, or of all cameras if `containerId` is all zeros.
 std::vector<std::wstring> ListCameraDevices(const platform::Guid& containerId);
 
-// Opens the cameras of one physical device, or all cameras if `containerId` is all zeros. COM must be running.
-std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId);
+// Opens the cameras of one physical device, or all cameras if `containerId` is all zeros, leaving out those that cannot
+// be opened, which are added to `refused` when it is given. A channel in `open` for one of them is taken as it is.
+// COM must be running.
+std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId,
+                                                           const std::vector<std::shared_ptr<Channel>>& open = {},
+                                                           UsbInterfaceRefusals* refused = nullptr);
 
 // Every camera that is present. COM must be running.
 std::vector<physical::UvcProductInfo> ListUvcProducts();

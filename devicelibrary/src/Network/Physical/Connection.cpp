@@ -23,8 +23,8 @@ bool Connection::HasSameChannelsAs(const Connection& other) const {
 
 void Connection::RefreshChannels() {
   const std::lock_guard lock(mutex_);
-  channels_.clear();  // First, because some endpoints can be open only once.
-  for (auto& channel : GetChannels()) {
+  const ChannelList previous = std::exchange(channels_, {});
+  for (auto& channel : GetChannels(previous)) {
     if (std::ranges::find(channels_, channel) == channels_.end()) {
       channels_.push_back(std::move(channel));
     }

@@ -14,7 +14,7 @@ FileConnection::FileConnection(std::filesystem::path path)
   RefreshChannels();
 }
 
-ChannelList FileConnection::GetChannels() {
+ChannelList FileConnection::GetChannels(const ChannelList& /*previous*/) {
   const auto channels = transport::GetFileChannelList(Path());
   return {channels.begin(), channels.end()};
 }

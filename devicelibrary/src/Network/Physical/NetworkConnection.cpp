@@ -36,7 +36,7 @@ bool NetworkConnection::CloseEventChannel(std::uint16_t port) {
   return true;
 }
 
-ChannelList NetworkConnection::GetChannels() {
+ChannelList NetworkConnection::GetChannels(const ChannelList& /*previous*/) {
   ChannelList channels{MakeLinkChannel()};
   const std::lock_guard lock(eventsMutex_);
   channels.insert(channels.end(), eventChannels_.begin(), eventChannels_.end());

@@ -45,10 +45,9 @@ UsbInterfaces UsbConnection::GetInterfaces() const {
   return interfaces_;
 }
 
-bool UsbConnection::LacksBulkChannel() const {
-  const ChannelList channels = GetCachedChannels();
-  const auto bulk = std::ranges::count(channels, transport::ChannelType::Bulk, &transport::Channel::GetType);
-  return static_cast<std::size_t>(bulk) < GetInterfaces().bulkInterfaces.size();
+bool UsbConnection::AwaitsInterfaces() const {
+  const std::lock_guard lock(mutex_);
+  return awaited_ > 0;
 }
 
 bool UsbConnection::HasSameChannelsAs(const Connection& other) const {
@@ -57,18 +56,24 @@ bool UsbConnection::HasSameChannelsAs(const Connection& other) const {
          (usb != nullptr && usb->GetInterfaces() == GetInterfaces() && Connection::HasSameChannelsAs(other));
 }
 
-ChannelList UsbConnection::GetChannels() {
-  ChannelList open;
+ChannelList UsbConnection::GetChannels(const ChannelList& previous) {
+  ChannelList open = previous;
   {
     const std::lock_guard lock(mutex_);
     interfaces_ = ListUsbInterfaces(containerId_);
-    open = std::exchange(takenOver_, {});
+    const ChannelList takenOver = std::exchange(takenOver_, {});
+    open.insert(open.end(), takenOver.begin(), takenOver.end());
   }
   ChannelList channels;
+  transport::UsbInterfaceRefusals refused;
   const auto append = [&](const auto& more) { channels.insert(channels.end(), more.begin(), more.end()); };
-  append(transport::GetHidChannelList(containerId_, open));
-  append(transport::GetUvcChannelList(containerId_));
-  append(transport::GetBulkChannelList(containerId_, open));
+  append(transport::GetHidChannelList(containerId_, open, &refused));
+  append(transport::GetUvcChannelList(containerId_, open, &refused));
+  append(transport::GetBulkChannelList(containerId_, open, &refused));
+  {
+    const std::lock_guard lock(mutex_);
+    awaited_ = static_cast<std::size_t>(std::ranges::count_if(refused, transport::MayOpenLater));
+  }
   return channels;
 }
 

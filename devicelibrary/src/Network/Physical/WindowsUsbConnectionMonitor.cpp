@@ -104,9 +104,10 @@ std::shared_ptr<UsbConnection> WindowsUsbConnectionMonitor::FindKnown(const plat
 }
 
 // Any device that comes or goes makes every device be scanned, so the devices are told apart before anything is
-// opened. A known device keeps its connection, and with it the handles that it has open, unless it still lacks one of
-// its WinUSB interfaces. One that has left in the meantime is a new device: it is given a new connection of its own,
-// and so leaves and arrives again.
+// opened. A known device keeps its connection, and with it the handles that it has open, unless its interfaces have
+// changed or some of them could not be opened yet; then a new connection takes over the handles and opens the rest,
+// and arrives if that gives it other channels. One that has left in the meantime is a new device: it is given a new
+// connection of its own, and so leaves and arrives again.
 std::shared_ptr<Connection> WindowsUsbConnectionMonitor::Connect(const platform::DeviceInterface& device,
                                                                  UsbProductId product,
                                                                  const std::vector<std::wstring>& leftPaths) const {
@@ -115,11 +116,15 @@ std::shared_ptr<Connection> WindowsUsbConnectionMonitor::Connect(const platform:
   const std::wstring serial = instanceId ? SerialOf(*instanceId) : std::wstring();
   const std::shared_ptr<UsbConnection> known = FindKnown(containerId);
   const bool returned = known != nullptr && HasLeft(*known, device.path, leftPaths);
-  if (known != nullptr && !returned && known->GetProduct() == product && known->GetSerial() == serial &&
-      known->GetInterfaces() == ListUsbInterfaces(containerId) && !known->LacksBulkChannel()) {
+  const bool same = known != nullptr && !returned && known->GetProduct() == product && known->GetSerial() == serial;
+  const bool unchanged = same && known->GetInterfaces() == ListUsbInterfaces(containerId);
+  if (unchanged && !known->AwaitsInterfaces()) {
     return known;
   }
-  const UsbSpeed speed = instanceId ? FindUsbDeviceOnHubs(product, serial) : UsbSpeed::Unknown;
+  // A device that is only waiting for an interface to open has not moved.
+  const UsbSpeed speed = unchanged    ? known->GetSpeed()
+                         : instanceId ? FindUsbDeviceOnHubs(product, serial)
+                                      : UsbSpeed::Unknown;
   if (known == nullptr) {
     return std::make_shared<UsbConnection>(containerId, product, serial, speed);
   }

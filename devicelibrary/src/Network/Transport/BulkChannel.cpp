@@ -126,7 +126,8 @@ std::vector<std::wstring> ListBulkInterfaces(const platform::Guid& containerId) 
 }
 
 std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Guid& containerId,
-                                                             const std::vector<std::shared_ptr<Channel>>& open) {
+                                                             const std::vector<std::shared_ptr<Channel>>& open,
+                                                             UsbInterfaceRefusals* refused) {
   platform::Usb& usb = platform::Service<platform::Usb>::Get();
   std::vector<std::shared_ptr<BulkChannel>> channels;
   for (const std::wstring& path : ListBulkInterfaces(containerId)) {
@@ -138,6 +139,8 @@ std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Gui
       channels.push_back(std::static_pointer_cast<BulkChannel>(*reused));
     } else if (auto opened = usb.OpenWinUsb(path); opened.Ok()) {
       channels.push_back(std::make_shared<BulkChannel>(std::move(*opened), path));
+    } else if (refused != nullptr) {
+      refused->push_back({.kind = UsbInterfaceKind::WinUsb, .name = path, .failure = opened.Error()});
     }
   }
   return channels;

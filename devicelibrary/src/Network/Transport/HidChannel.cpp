@@ -105,7 +105,8 @@ std::vector<std::wstring> ListHidCollections(const platform::Guid& containerId) 
 // The system keeps some collections for itself (keyboards, mice, pens, touch screens), and any of them may come
 // before ours, so one that cannot be opened ends nothing.
 std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid& containerId,
-                                                           const std::vector<std::shared_ptr<Channel>>& open) {
+                                                           const std::vector<std::shared_ptr<Channel>>& open,
+                                                           UsbInterfaceRefusals* refused) {
   Trace(TraceLevel::Info, TraceKind::Base, "GetHidChannelList (%s) ==>", WithoutBraces(containerId).c_str());
 
   platform::Usb& usb = platform::Service<platform::Usb>::Get();
@@ -122,6 +123,9 @@ std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid&
       error = static_cast<unsigned>(collection.Error().code);
       Trace(TraceLevel::Error, TraceKind::Base, "%s failed. Err: %u", std::string(collection.Error().call).c_str(),
             error);
+      if (refused != nullptr) {
+        refused->push_back({.kind = UsbInterfaceKind::HidCollection, .name = path, .failure = collection.Error()});
+      }
       continue;
     }
     TraceUnusualLengths(**collection);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "Network/Transport/UsbClasses.h"
 #include "Platform/Usb/Usb.h"
@@ -52,19 +53,42 @@ std::wstring PathOf(std::wstring instanceId) {
   return LR"(\\?\)" + instanceId;
 }
 
-// Nothing when the device is no video input, or offers nothing to control.
-std::optional<platform::VideoDevice> Open(platform::Usb& usb, const std::wstring& instanceId) {
+using OpenedCamera = std::variant<platform::VideoDevice, UsbInterfaceRefusal>;
+
+OpenedCamera Open(platform::Usb& usb, const std::wstring& instanceId) {
+  const auto refusal = [&](UsbInterfaceRefusal::Cause cause, platform::Failure failure = {}) {
+    return UsbInterfaceRefusal{
+        .kind = UsbInterfaceKind::Camera, .name = instanceId, .cause = cause, .failure = failure};
+  };
   const std::string wanted = DevicePartOf(PathOf(instanceId));
+  std::optional<platform::Failure> failure;
   for (const auto& input : usb.ListVideoInputs()) {
     if (DevicePartOf(input->DevicePath()) != wanted) {
       continue;
     }
-    if (auto device = input->Open(); device.Ok()) {
-      const bool controllable = device->cameraControl || device->videoProcAmp || !device->nodes.empty();
-      return controllable ? std::optional(std::move(*device)) : std::nullopt;
+    auto device = input->Open();
+    if (!device.Ok()) {
+      failure = device.Error();
+      continue;
+    }
+    const bool controllable = device->cameraControl || device->videoProcAmp || !device->nodes.empty();
+    if (!controllable) {
+      return refusal(UsbInterfaceRefusal::Cause::NothingToUse);
+    }
+    return std::move(*device);
+  }
+  return failure ? refusal(UsbInterfaceRefusal::Cause::Refused, *failure)
+                 : refusal(UsbInterfaceRefusal::Cause::NotFound);
+}
+
+std::shared_ptr<UvcChannel> FindOpen(const std::vector<std::shared_ptr<Channel>>& open,
+                                     const std::wstring& instanceId) {
+  for (const auto& channel : open) {
+    if (auto uvc = std::dynamic_pointer_cast<UvcChannel>(channel); uvc && uvc->GetInstanceId() == instanceId) {
+      return uvc;
     }
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 }  // namespace
@@ -111,9 +135,10 @@ bool UvcControls::Reset(std::uint32_t property) const {
   return range && controls_->Set(property, {range->defaultValue, range->capabilityFlags}).Ok();
 }
 
-UvcChannel::UvcChannel(platform::VideoDevice device, physical::UsbProductId product)
+UvcChannel::UvcChannel(platform::VideoDevice device, physical::UsbProductId product, std::wstring instanceId)
     : Channel(ChannelType::Uvc, std::move(device.friendlyName)),
       product_(product),
+      instanceId_(std::move(instanceId)),
       cameraControl_(std::move(device.cameraControl)),
       videoProcAmp_(std::move(device.videoProcAmp)) {
   for (auto& node : device.nodes) {
@@ -168,12 +193,21 @@ std::vector<std::wstring> ListCameraDevices(const platform::Guid& containerId) {
   return instanceIds;
 }
 
-std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId) {
+std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId,
+                                                           const std::vector<std::shared_ptr<Channel>>& open,
+                                                           UsbInterfaceRefusals* refused) {
   platform::Usb& usb = platform::Service<platform::Usb>::Get();
   std::vector<std::shared_ptr<UvcChannel>> channels;
   for (const std::wstring& instanceId : ListCameraDevices(containerId)) {
-    if (auto device = Open(usb, instanceId)) {
-      channels.push_back(std::make_shared<UvcChannel>(std::move(*device), ParseVidPid(instanceId)));
+    if (auto channel = FindOpen(open, instanceId)) {
+      channels.push_back(std::move(channel));
+      continue;
+    }
+    OpenedCamera opened = Open(usb, instanceId);
+    if (auto* device = std::get_if<platform::VideoDevice>(&opened)) {
+      channels.push_back(std::make_shared<UvcChannel>(std::move(*device), ParseVidPid(instanceId), instanceId));
+    } else if (refused != nullptr) {
+      refused->push_back(std::get<UsbInterfaceRefusal>(std::move(opened)));
     }
   }
   return channels;

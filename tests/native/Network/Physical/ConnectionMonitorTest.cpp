@@ -19,15 +19,17 @@ using namespace std::chrono_literals;
 
 class FakeConnection : public Connection {
  public:
-  FakeConnection(std::wstring id, std::function<ChannelList()> open)
+  FakeConnection(std::wstring id, std::function<ChannelList(const ChannelList&)> open)
       : Connection(ConnectionType::Usb, std::move(id)), open_(std::move(open)) {
     RefreshChannels();
   }
+  FakeConnection(std::wstring id, std::function<ChannelList()> open)
+      : FakeConnection(std::move(id), [open = std::move(open)](const ChannelList&) { return open(); }) {}
 
  private:
-  ChannelList GetChannels() override { return open_(); }
+  ChannelList GetChannels(const ChannelList& previous) override { return open_(previous); }
 
-  std::function<ChannelList()> open_;
+  std::function<ChannelList(const ChannelList&)> open_;
 };
 
 std::shared_ptr<Connection> Found(std::wstring id, std::size_t channelCount = 1) {
@@ -79,18 +81,30 @@ TEST(Connection, CachesEachChannelObjectOnce) {
   EXPECT_EQ(connection.GetCachedChannels(), (ChannelList{first, second}));
 }
 
-TEST(Connection, ClosesItsChannelsBeforeOpeningThemAgain) {
-  std::weak_ptr<transport::Channel> open;
-  FakeConnection connection(L"A", [&] {
-    EXPECT_TRUE(open.expired());
-    const auto channel = std::make_shared<test::FakeTransport>();
-    open = channel;
-    return ChannelList{channel};
+// An endpoint that serves one handle at a time can only be kept, never opened beside itself.
+TEST(Connection, ARefreshOffersTheOpenChannelsAndLetsGoOfThoseNotTakenAgain) {
+  const auto kept = std::make_shared<test::FakeTransport>();
+  std::weak_ptr<transport::Channel> dropped;
+  ChannelList offered;
+  FakeConnection connection(L"A", [&](const ChannelList& previous) {
+    offered = previous;
+    if (previous.empty()) {
+      const auto other = std::make_shared<test::FakeTransport>();
+      dropped = other;
+      return ChannelList{kept, other};
+    }
+    EXPECT_FALSE(dropped.expired());
+    return ChannelList{previous.front()};
   });
+  EXPECT_TRUE(offered.empty());
 
   connection.RefreshChannels();
 
-  EXPECT_EQ(connection.GetCachedChannels(), ChannelList{open.lock()});
+  EXPECT_EQ(offered.size(), 2U);
+  EXPECT_EQ(offered.front(), kept);
+  offered.clear();
+  EXPECT_TRUE(dropped.expired());
+  EXPECT_EQ(connection.GetCachedChannels(), ChannelList{kept});
 }
 
 TEST(ConnectionMonitor, PublishesDeparturesThenArrivalsOnce) {
