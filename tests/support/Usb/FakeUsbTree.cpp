@@ -37,7 +37,10 @@ constexpr std::string_view CameraSetupClass = "{ca3e7ab9-b4c3-4ae6-8251-579ef933
 constexpr std::string_view ImageSetupClass = "{6bdd1fc6-810f-11d0-bec7-08002be2092f}";
 
 constexpr Failure NoSuchPath{"CreateFile", 2};
+constexpr Failure SharingViolation{"CreateFile", 32};
 constexpr std::int64_t DeviceNotConnected = 1167;
+
+using Late = FakeUsbTree::Late;
 
 // An interface that came or went.
 struct Change {
@@ -46,10 +49,13 @@ struct Change {
 };
 
 struct State {
-  std::mutex mutex;  // Guards the two lists and the counts of calls.
+  std::mutex mutex;  // Guards the lists, the counts of calls and of open paths.
   std::vector<DevicePtr> devices;
   std::vector<std::pair<std::string, std::wstring>> faults;
+  std::vector<std::wstring> heldElsewhere;
+  std::vector<std::pair<std::wstring, Late>> late;
   std::map<std::string, std::size_t, std::less<>> calls;
+  std::map<std::wstring, std::size_t> openPaths;  // Our handles by the path that they were opened with.
 
   std::atomic<std::size_t> openHandles = 0;
   std::atomic<std::uint32_t> lastHandle = 496;
@@ -81,6 +87,26 @@ struct Function {
     return LR"(\\?\)" + name + L"#" + Utf8ToWide(interfaceClass);
   }
 
+  std::optional<Late> Lateness() const {
+    const std::wstring path = Path();
+    const std::lock_guard lock(TheState().mutex);
+    for (const auto& [where, how] : TheState().late) {
+      if (path.find(where) != std::wstring::npos) {
+        return how;
+      }
+    }
+    return std::nullopt;
+  }
+  bool Listed() const { return Lateness() != Late::Unlisted; }
+  bool Ready() const { return !Lateness(); }
+
+  bool HeldElsewhere() const {
+    const std::wstring path = Path();
+    const std::lock_guard lock(TheState().mutex);
+    return std::ranges::any_of(TheState().heldElsewhere,
+                               [&](const std::wstring& where) { return path.find(where) != std::wstring::npos; });
+  }
+
   DeviceEntry Entry() const {
     return {.containerId = bus::FaultOf("ContainerId", Path()) ? std::nullopt : device->description.containerId,
             .instanceId = bus::FaultOf("InstanceId", Path()) ? std::nullopt : std::optional(instanceId)};
@@ -110,8 +136,9 @@ std::vector<Function> FunctionsOf(const DevicePtr& device) {
 std::vector<Function> FunctionsOfClass(std::string_view interfaceClass) {
   std::vector<Function> functions;
   for (const DevicePtr& device : bus::Devices()) {
-    std::ranges::copy_if(FunctionsOf(device), std::back_inserter(functions),
-                         [&](const Function& function) { return function.interfaceClass == interfaceClass; });
+    std::ranges::copy_if(FunctionsOf(device), std::back_inserter(functions), [&](const Function& function) {
+      return function.interfaceClass == interfaceClass && function.Listed();
+    });
   }
   return functions;
 }
@@ -122,10 +149,16 @@ std::optional<Function> FindFunction(std::string_view interfaceClass, const std:
   return found != functions.end() ? std::optional(*found) : std::nullopt;
 }
 
-void Announce(const DevicePtr& device, bool arrived) {
-  for (const Function& function : FunctionsOf(device)) {
+void Announce(const std::vector<Function>& functions, bool arrived) {
+  for (const Function& function : functions) {
     TheState().changes.Publish({function.interfaceClass, {.path = function.NotifiedPath(), .arrived = arrived}});
   }
+}
+
+void Announce(const DevicePtr& device, bool arrived) {
+  std::vector<Function> listed = FunctionsOf(device);
+  std::erase_if(listed, [](const Function& function) { return !function.Listed(); });
+  Announce(listed, arrived);
 }
 
 utilities::Bytes StringDescriptor(const std::wstring& text) {
@@ -208,14 +241,19 @@ class FakeUsb final : public platform::Usb {
     return Opened<platform::DeviceWatch>("Watch", {}, std::make_unique<FakeWatch>(std::move(subscription)));
   }
 
-  // Reading and writing is what the system refuses on a collection that it keeps for itself.
+  // Reading and writing is what the system refuses on a collection that it keeps for itself, and what it cannot share
+  // with a handle that shares nothing.
   Result<std::unique_ptr<platform::HidCollection>> OpenHid(const std::wstring& path) override {
     Count("OpenHid");
     const auto function = FindFunction(HidClass, path);
     if (function && function->device->description.hid.at(function->index).exclusive) {
       return bus::AccessDenied;
     }
-    return Opened("OpenHid", path, function ? bus::OpenHid(path, function->device, function->index) : nullptr);
+    if (function && function->HeldElsewhere()) {
+      return SharingViolation;
+    }
+    const bool ready = function && function->Ready();
+    return Opened("OpenHid", path, ready ? bus::OpenHid(path, function->device, function->index) : nullptr);
   }
 
   Result<std::unique_ptr<platform::WinUsbInterface>> OpenWinUsb(const std::wstring& path) override {
@@ -224,7 +262,10 @@ class FakeUsb final : public platform::Usb {
       return *fault;
     }
     const auto function = FindFunction(WinUsbClass, path);
-    return function ? bus::OpenWinUsb(path, function->device) : NoSuchPath;
+    if (function && function->HeldElsewhere()) {
+      return bus::AccessDenied;
+    }
+    return function && function->Ready() ? bus::OpenWinUsb(path, function->device) : NoSuchPath;
   }
 
   Result<std::unique_ptr<platform::UsbHostController>> OpenHostController(const std::wstring& path) override {
@@ -238,7 +279,9 @@ class FakeUsb final : public platform::Usb {
   std::vector<std::unique_ptr<platform::VideoInput>> ListVideoInputs() override {
     std::vector<std::unique_ptr<platform::VideoInput>> inputs;
     for (const Function& function : FunctionsOfClass(CaptureClass)) {
-      inputs.push_back(bus::MakeVideoInput(function.Path() + LR"(\global)", function.device));
+      if (function.Ready()) {
+        inputs.push_back(bus::MakeVideoInput(function.Path() + LR"(\global)", function.device));
+      }
     }
     return inputs;
   }
@@ -269,9 +312,17 @@ std::optional<Failure> FaultOf(std::string_view operation, const std::wstring& p
 Handle::Handle(std::wstring path, DevicePtr device)
     : path_(std::move(path)), device_(std::move(device)), value_(TheState().lastHandle += 4) {
   ++TheState().openHandles;
+  const std::lock_guard lock(TheState().mutex);
+  ++TheState().openPaths[path_];
 }
 
-Handle::~Handle() { --TheState().openHandles; }
+Handle::~Handle() {
+  --TheState().openHandles;
+  const std::lock_guard lock(TheState().mutex);
+  if (--TheState().openPaths[path_] == 0) {
+    TheState().openPaths.erase(path_);
+  }
+}
 
 }  // namespace bus
 
@@ -282,6 +333,11 @@ platform::Usb& FakeUsbService() {
 
 FakeUsbTree::~FakeUsbTree() {
   ClearFaults();
+  {
+    const std::lock_guard lock(TheState().mutex);
+    TheState().heldElsewhere.clear();
+    TheState().late.clear();
+  }
   for (const DevicePtr& device : bus::Devices()) {
     Unplug(*device->description.containerId);
   }
@@ -328,6 +384,40 @@ void FakeUsbTree::Fail(std::string operation, std::wstring where) {
 void FakeUsbTree::ClearFaults() {
   const std::lock_guard lock(TheState().mutex);
   TheState().faults.clear();
+}
+
+bool FakeUsbTree::HoldElsewhere(std::wstring where) {
+  const std::lock_guard lock(TheState().mutex);
+  const auto ours = [&](const auto& open) { return open.first.find(where) != std::wstring::npos; };
+  if (std::ranges::any_of(TheState().openPaths, ours)) {
+    return false;
+  }
+  TheState().heldElsewhere.push_back(std::move(where));
+  return true;
+}
+
+void FakeUsbTree::LetGo(const std::wstring& where) {
+  const std::lock_guard lock(TheState().mutex);
+  std::erase(TheState().heldElsewhere, where);
+}
+
+void FakeUsbTree::Delay(std::wstring where, Late how) {
+  const std::lock_guard lock(TheState().mutex);
+  TheState().late.emplace_back(std::move(where), how);
+}
+
+void FakeUsbTree::Ready(const std::wstring& where) {
+  std::vector<Function> unlisted;
+  for (const DevicePtr& device : bus::Devices()) {
+    std::ranges::copy_if(FunctionsOf(device), std::back_inserter(unlisted),
+                         [](const Function& function) { return !function.Listed(); });
+  }
+  {
+    const std::lock_guard lock(TheState().mutex);
+    std::erase_if(TheState().late, [&](const auto& entry) { return entry.first == where; });
+  }
+  std::erase_if(unlisted, [](const Function& function) { return !function.Listed(); });
+  Announce(unlisted, true);
 }
 
 std::size_t FakeUsbTree::OpenHandles() const { return TheState().openHandles; }

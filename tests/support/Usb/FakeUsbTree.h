@@ -40,6 +40,23 @@ class FakeUsbTree {
   void Fail(std::string operation, std::wstring where = {});
   void ClearFaults();
 
+  // Another program opens the interfaces whose path contains `where` without sharing them, until it lets go. Meanwhile
+  // the system refuses to open a HID collection with a sharing violation, and a WinUSB interface, which serves one
+  // handle at a time, with access denied. False, and nothing held, when a handle of ours has one of them open: then it
+  // is the other program that is refused.
+  bool HoldElsewhere(std::wstring where);
+  void LetGo(const std::wstring& where);
+
+  enum class Late {
+    Unlisted,  // Not listed at all, as a function whose driver has not started.
+    NotReady,  // Listed, but no handle can be opened on it; a camera is not among the video inputs yet.
+  };
+
+  // The interfaces whose path contains `where`, of devices plugged in now or later, are late until Ready, which tells
+  // the watchers of those that arrive.
+  void Delay(std::wstring where, Late how);
+  void Ready(const std::wstring& where);
+
   // Of HID collections, WinUSB interfaces, hubs and host controllers.
   std::size_t OpenHandles() const;
 

@@ -100,7 +100,7 @@ TEST(Connection, ARefreshOffersTheOpenChannelsAndLetsGoOfThoseNotTakenAgain) {
 
   connection.RefreshChannels();
 
-  EXPECT_EQ(offered.size(), 2U);
+  ASSERT_EQ(offered.size(), 2U);
   EXPECT_EQ(offered.front(), kept);
   offered.clear();
   EXPECT_TRUE(dropped.expired());

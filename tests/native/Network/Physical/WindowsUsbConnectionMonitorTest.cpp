@@ -113,6 +113,7 @@ TEST_F(WindowsUsbConnectionMonitorTest, ABarStaysOneConnectionWhileOtherDevicesC
             1);
   EXPECT_EQ(monitor.RefreshConnections(), ConnectionList{arrived});
   EXPECT_EQ(usb.Calls("OpenWinUsb"), 1U);
+  EXPECT_EQ(usb.Calls("OpenHid"), 3U);  // The keyboard's collection was not tried again.
 }
 
 // Plugged in again within the pause before a rescan, a bar has the same paths as before, but it is a new device, on
@@ -150,49 +151,148 @@ TEST_F(WindowsUsbConnectionMonitorTest, ABarPluggedInAgainBeforeTheRescanLeavesA
   EXPECT_EQ(monitor.RefreshConnections().front(), again);
 }
 
-// As when a composite device's functions arrive one after another, or when another program holds the WinUSB interface
-// for a while.
-TEST(WindowsUsbConnectionMonitorRescanTest, ABarThatLackedAnInterfaceArrivesAgainWithItAndWithTheHandlesItHasOpen) {
+// The forms in which an interface can be missing at plug-in and come later: a composite device's functions arriving one
+// after another, another program holding a collection without sharing it or holding the WinUSB interface for a while,
+// a camera whose capture filter cannot be opened yet.
+TEST(WindowsUsbConnectionMonitorRescanTest, ABarThatLackedAnInterfaceArrivesOnceWithItAndWithTheHandlesItHasOpen) {
+  using Late = test::FakeUsbTree::Late;
+  const std::vector<ChannelType> whole{ChannelType::Hid, ChannelType::Hid, ChannelType::Uvc, ChannelType::Bulk};
+  const std::vector<ChannelType> withoutCollection{ChannelType::Hid, ChannelType::Uvc, ChannelType::Bulk};
+  const std::vector<ChannelType> withoutBulk{ChannelType::Hid, ChannelType::Hid, ChannelType::Uvc};
+  const std::vector<ChannelType> withoutCamera{ChannelType::Hid, ChannelType::Hid, ChannelType::Bulk};
+  enum class Block { OpenHid, OpenVideoInput, HeldElsewhere, Unlisted, NotReady };
   const struct {
-    const char* operation;
+    const char* name;
+    Block block;
     const wchar_t* where;
-    std::vector<ChannelType> before;
-    std::size_t winUsbOpens;
+    const std::vector<ChannelType>& before;
   } cases[] = {
-      {"ListInterfaces", L"col02", {ChannelType::Hid, ChannelType::Bulk}, 1},
-      {"OpenWinUsb", L"mi_04", {ChannelType::Hid, ChannelType::Hid}, 2},
+      {"collection listed late", Block::Unlisted, L"col02", withoutCollection},
+      {"collection not ready", Block::NotReady, L"col02", withoutCollection},
+      {"collection held by another program", Block::HeldElsewhere, L"col02", withoutCollection},
+      {"collection failing to open", Block::OpenHid, L"col02", withoutCollection},
+      {"WinUSB held by another program", Block::HeldElsewhere, L"mi_04", withoutBulk},
+      {"WinUSB not ready", Block::NotReady, L"mi_04", withoutBulk},
+      {"camera filter not listed yet", Block::NotReady, L"mi_00", withoutCamera},
+      {"camera filter failing to open", Block::OpenVideoInput, L"mi_00", withoutCamera},
   };
-  for (const auto& [operation, where, before, winUsbOpens] : cases) {
-    SCOPED_TRACE(operation);
+  for (const auto& [name, block, where, before] : cases) {
+    SCOPED_TRACE(name);
     test::FakeUsbTree usb;
     WindowsUsbConnectionMonitor monitor{Managed};
     test::EventRecorder<ConnectionState> events{monitor};
+    const auto rescanWith = [&](const wchar_t* serial) {
+      const std::size_t seen = events.Events().size();
+      usb.Plug({.productId = 2, .serial = serial});
+      return events.WaitForCount(seen + 1);
+    };
+    const auto barEvents = [&](const ConnectionList& bar) {
+      return std::ranges::count(events.Events(), bar.front()->GetId(),
+                                [](const ConnectionState& event) { return event.connection->GetId(); });
+    };
 
-    usb.Fail(operation, where);
-    usb.Plug({.productId = 2, .hid = {{0xFFA0}, {0xFFA2}}, .winUsb = test::FakeWinUsb{}});
+    switch (block) {
+      case Block::OpenHid:
+        usb.Fail("OpenHid", where);
+        break;
+      case Block::OpenVideoInput:
+        usb.Fail("OpenVideoInput", where);
+        break;
+      case Block::HeldElsewhere:
+        ASSERT_TRUE(usb.HoldElsewhere(where));
+        break;
+      case Block::Unlisted:
+        usb.Delay(where, Late::Unlisted);
+        break;
+      case Block::NotReady:
+        usb.Delay(where, Late::NotReady);
+        break;
+    }
+    usb.Plug({.productId = 2,
+              .hid = {{0xFFA0}, {0xFFA2}},
+              .winUsb = test::FakeWinUsb{},
+              .video = test::FakeVideo{{.nodes = {std::make_shared<SilentNode>()}}}});
     const ConnectionList first = monitor.RefreshConnections();
     ASSERT_EQ(first.size(), 1U);
     EXPECT_EQ(ChannelTypes(*first[0]), before);
+    monitor.Start();
+
+    // While the interface still cannot be opened, rescans keep the connection as it is.
+    ASSERT_TRUE(rescanWith(L"STILL"));
+    ASSERT_TRUE(rescanWith(L"AGAIN"));
+    EXPECT_EQ(barEvents(first), 0);
 
     usb.ClearFaults();
-    monitor.Start();
-    usb.Plug({.productId = 2, .serial = L"HINT"});
-    ASSERT_TRUE(events.WaitForCount(2));
-
-    const std::vector<ConnectionState> seen = events.Take();
+    usb.LetGo(where);
+    usb.Ready(where);
+    ASSERT_TRUE(rescanWith(L"FREE"));
+    ASSERT_TRUE(rescanWith(L"AFTER"));
+    ASSERT_EQ(barEvents(first), 1);
+    const std::vector<ConnectionState> seen = events.Events();
     const auto again = std::ranges::find(seen, first[0]->GetId(),
                                          [](const ConnectionState& event) { return event.connection->GetId(); });
-    ASSERT_NE(again, seen.end());
     EXPECT_TRUE(again->connected);
+    EXPECT_EQ(ChannelTypes(*again->connection), whole);
     const ChannelList channels = again->connection->GetCachedChannels();
-    const ChannelList earlier = first[0]->GetCachedChannels();
-    EXPECT_THAT(ChannelTypes(*again->connection), ElementsAre(ChannelType::Hid, ChannelType::Hid, ChannelType::Bulk));
-    EXPECT_EQ(channels.front(), earlier.front());
-    if (before.back() == ChannelType::Bulk) {
-      EXPECT_EQ(channels.back(), earlier.back());
+    for (const auto& channel : first[0]->GetCachedChannels()) {
+      EXPECT_EQ(std::ranges::count(channels, channel), 1) << "not taken over";
     }
-    EXPECT_EQ(usb.Calls("OpenWinUsb"), winUsbOpens);
+    EXPECT_EQ(usb.OpenHandles(), 3U);  // Two collections and the WinUSB interface.
+    if (before != withoutBulk) {
+      EXPECT_EQ(usb.Calls("OpenWinUsb"), 1U);
+    }
+    EXPECT_EQ(monitor.RefreshConnections().front(), again->connection);
+
+    monitor.Shutdown();
+    events.Take();
   }
+  EXPECT_EQ(test::FakeUsbTree().OpenHandles(), 0U);
+}
+
+// A refresh asks for no second handle of what is open: the interface would refuse it, or be opened twice.
+TEST_F(WindowsUsbConnectionMonitorTest, AReplacementRefreshedWhileItsPredecessorLivesKeepsItsHandles) {
+  usb.Delay(L"col02", test::FakeUsbTree::Late::Unlisted);
+  usb.Plug({.productId = 2, .hid = {{0xFFA0}, {0xFFA2}}, .winUsb = test::FakeWinUsb{}});
+  const std::shared_ptr<Connection> predecessor = monitor.RefreshConnections().at(0);
+  monitor.Start();
+  usb.Ready(L"col02");
+  usb.Plug({.productId = 2, .serial = L"HINT"});
+  ASSERT_TRUE(events.WaitFor([&](const ConnectionState& event) {
+    return event.connection->GetId() == predecessor->GetId() && event.connection != predecessor;
+  }));
+  const std::shared_ptr<Connection> replacement = monitor.RefreshConnections().at(0);
+  const ChannelList handedOver = replacement->GetCachedChannels();
+  const std::size_t hidOpens = usb.Calls("OpenHid");
+
+  replacement->RefreshChannels();
+
+  EXPECT_THAT(ChannelTypes(*replacement), ElementsAre(ChannelType::Hid, ChannelType::Hid, ChannelType::Bulk));
+  EXPECT_EQ(replacement->GetCachedChannels(), handedOver);
+  EXPECT_EQ(usb.Calls("OpenWinUsb"), 1U);
+  EXPECT_EQ(usb.Calls("OpenHid"), hidOpens);
+  EXPECT_EQ(usb.OpenHandles(), 3U);
+}
+
+// What the device manager does with a device that it cannot identify.
+TEST_F(WindowsUsbConnectionMonitorTest, ARefreshOpensOnlyTheInterfacesThatItLacks) {
+  ASSERT_TRUE(usb.HoldElsewhere(L"col02"));
+  usb.Plug({.productId = 2, .hid = {{0xFFA0}, {0xFFA2}}, .winUsb = test::FakeWinUsb{}});
+  const std::shared_ptr<Connection> connection = monitor.RefreshConnections().at(0);
+  const ChannelList before = connection->GetCachedChannels();
+  ASSERT_THAT(ChannelTypes(*connection), ElementsAre(ChannelType::Hid, ChannelType::Bulk));
+
+  connection->RefreshChannels();
+  EXPECT_EQ(connection->GetCachedChannels(), before);
+
+  usb.LetGo(L"col02");
+  connection->RefreshChannels();
+  const ChannelList after = connection->GetCachedChannels();
+  ASSERT_THAT(ChannelTypes(*connection), ElementsAre(ChannelType::Hid, ChannelType::Hid, ChannelType::Bulk));
+  EXPECT_EQ(after.front(), before.front());
+  EXPECT_EQ(after.back(), before.back());
+  EXPECT_EQ(usb.Calls("OpenWinUsb"), 1U);
+  EXPECT_EQ(usb.OpenHandles(), 3U);
+  EXPECT_FALSE(usb.HoldElsewhere(L"col02"));  // Now we hold it, and another program would be refused.
 }
 
 TEST_F(WindowsUsbConnectionMonitorTest, FindsOnlyManagedProductsThatCanBeToldApart) {
