@@ -3,7 +3,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 
-const { eventually, loadTestModule, recordEvents, startOnUsb, unplugAfter } = require('./support');
+const { eventually, loadTestModule, recordEvents, startDevices, startOnUsb, unplugAfter } = require('./support');
 
 const { controls } = loadTestModule();
 
@@ -124,5 +124,54 @@ for (const { type, pid, ids, protocol } of BARS) {
     await eventually(() => events.length > 1 && listedLast(1));
     assert.deepEqual(events.slice(1), [['connected', deviceId]]);
     assert.equal(await device.set(PROPERTY, 42), 'success');
+  });
+}
+
+// At plug-in the manager opens what it can and, as long as the device cannot be identified, refreshes its channels
+// three times before it gives up. After that only a rescan, which any other USB device that comes or goes brings, can
+// find the interface open.
+const LATE_INTERFACES = [
+  {
+    name: 'a bar whose configuration collection another program holds',
+    plug: () => controls.plugBar({ pid: 2, ucp: false }),
+    block: () => assert.equal(controls.holdUsbInterfaceElsewhere('col02'), true),
+    free: () => controls.letGoOfUsbInterface('col02'),
+    tries: () => controls.usbCalls('OpenHid', 'col02'),
+    property: PROPERTY,
+  },
+  {
+    name: 'a bar whose configuration collection is not ready',
+    plug: () => controls.plugBar({ pid: 2, ucp: false }),
+    block: () => controls.delayUsbInterface('col02', 'not-ready'),
+    free: () => controls.readyUsbInterface('col02'),
+    tries: () => controls.usbCalls('OpenHid', 'col02'),
+    property: PROPERTY,
+  },
+  {
+    name: 'a camera whose capture filter cannot be opened yet',
+    plug: () => controls.plugCamera({ vid: 0x4c87, pid: 0x11, serial: 'CAM123' }),
+    block: () => controls.delayUsbInterface('mi_00', 'not-ready'),
+    free: () => controls.readyUsbInterface('mi_00'),
+    tries: () => controls.usbCalls('ListVideoInputs'),
+    property: 'gamma',
+  },
+];
+
+for (const { name, plug, block, free, tries, property } of LATE_INTERFACES) {
+  test(`${name} at plug-in is found at the first rescan after it opens, and answers`, async (t) => {
+    t.after(free);
+    block();
+    const before = tries();
+    unplugAfter(t, plug());
+    const { manager } = await startDevices(t, { monitor: { shouldMonitorUsb: true } });
+    await eventually(() => tries() >= before + 4);
+    assert.deepEqual(manager.getDevices(), []);
+
+    free();
+    controls.unplug(controls.plugCamera({ vid: 0x1234, pid: 0x5678, serial: 'HINT' }));
+    const device = await eventually(() => manager.getDevices()[0]);
+    assert.equal(device.isConnected(), true);
+    assert.equal(await device.set(property, 42), 'success');
+    assert.deepEqual(await device.get(property), { number: 42 });
   });
 }

@@ -54,7 +54,7 @@ struct State {
   std::vector<std::pair<std::string, std::wstring>> faults;
   std::vector<std::wstring> heldElsewhere;
   std::vector<std::pair<std::wstring, Late>> late;
-  std::map<std::string, std::size_t, std::less<>> calls;
+  std::map<std::pair<std::string, std::wstring>, std::size_t> calls;  // By operation and the path that it was given.
   std::map<std::wstring, std::size_t> openPaths;  // Our handles by the path that they were opened with.
 
   std::atomic<std::size_t> openHandles = 0;
@@ -186,10 +186,9 @@ struct FakeWatch final : platform::DeviceWatch {
   utilities::event::Subscription subscription;
 };
 
-void Count(std::string_view operation) {
+void Count(std::string_view operation, const std::wstring& path = {}) {
   const std::lock_guard lock(TheState().mutex);
-  const auto [entry, added] = TheState().calls.try_emplace(std::string(operation), 0);
-  ++entry->second;
+  ++TheState().calls[{std::string(operation), path}];
 }
 
 // `opened`, unless it is null or a fault was injected.
@@ -244,7 +243,7 @@ class FakeUsb final : public platform::Usb {
   // Reading and writing is what the system refuses on a collection that it keeps for itself, and what it cannot share
   // with a handle that shares nothing.
   Result<std::unique_ptr<platform::HidCollection>> OpenHid(const std::wstring& path) override {
-    Count("OpenHid");
+    Count("OpenHid", path);
     const auto function = FindFunction(HidClass, path);
     if (function && function->device->description.hid.at(function->index).exclusive) {
       return bus::AccessDenied;
@@ -257,7 +256,7 @@ class FakeUsb final : public platform::Usb {
   }
 
   Result<std::unique_ptr<platform::WinUsbInterface>> OpenWinUsb(const std::wstring& path) override {
-    Count("OpenWinUsb");
+    Count("OpenWinUsb", path);
     if (const auto fault = bus::FaultOf("OpenWinUsb", path)) {
       return *fault;
     }
@@ -277,6 +276,7 @@ class FakeUsb final : public platform::Usb {
   }
 
   std::vector<std::unique_ptr<platform::VideoInput>> ListVideoInputs() override {
+    Count("ListVideoInputs");
     std::vector<std::unique_ptr<platform::VideoInput>> inputs;
     for (const Function& function : FunctionsOfClass(CaptureClass)) {
       if (function.Ready()) {
@@ -422,10 +422,15 @@ void FakeUsbTree::Ready(const std::wstring& where) {
 
 std::size_t FakeUsbTree::OpenHandles() const { return TheState().openHandles; }
 
-std::size_t FakeUsbTree::Calls(const std::string& operation) const {
+std::size_t FakeUsbTree::Calls(const std::string& operation, const std::wstring& where) const {
   const std::lock_guard lock(TheState().mutex);
-  const auto found = TheState().calls.find(operation);
-  return found != TheState().calls.end() ? found->second : 0;
+  std::size_t count = 0;
+  for (const auto& [call, times] : TheState().calls) {
+    if (call.first == operation && call.second.find(where) != std::wstring::npos) {
+      count += times;
+    }
+  }
+  return count;
 }
 
 }  // namespace zelmar::test

@@ -60,8 +60,9 @@ class FakeUsbTree {
   // Of HID collections, WinUSB interfaces, hubs and host controllers.
   std::size_t OpenHandles() const;
 
-  // How often an operation of the platform interfaces ("OpenHid", "OpenWinUsb") has been called, failures included.
-  std::size_t Calls(const std::string& operation) const;
+  // How often an operation of the platform interfaces ("OpenHid", "OpenWinUsb", "ListVideoInputs") has been called,
+  // failures included; of those that open, only those with a path that contains `where`.
+  std::size_t Calls(const std::string& operation, const std::wstring& where = {}) const;
 };
 
 }  // namespace zelmar::test

@@ -7,6 +7,7 @@
 
 #include "Platform/Immortal.h"
 #include "Utilities/Guid.h"
+#include "Utilities/Text.h"
 #include "support/Peers/FakeAudioBar.h"
 #include "support/Peers/FakeCamera.h"
 #include "support/Usb/FakeUsbTree.h"
@@ -80,6 +81,31 @@ void UnplugBarOnRequest(const Napi::CallbackInfo& info) {
   });
 }
 
+std::wstring Where(const Napi::Value& text) { return utilities::Utf8ToWide(text.ToString().Utf8Value()); }
+
+// holdUsbInterfaceElsewhere(where): another program opens the interfaces whose path holds `where` without sharing them.
+// False when ours has one of them open.
+Napi::Value HoldUsbInterfaceElsewhere(const Napi::CallbackInfo& info) {
+  return Napi::Boolean::New(info.Env(), Tree().HoldElsewhere(Where(info[0])));
+}
+
+// letGoOfUsbInterface(where): the other program closes them again.
+void LetGoOfUsbInterface(const Napi::CallbackInfo& info) { Tree().LetGo(Where(info[0])); }
+
+// delayUsbInterface(where, how): "unlisted" or "not-ready" until readyUsbInterface(where).
+void DelayUsbInterface(const Napi::CallbackInfo& info) {
+  const bool unlisted = info[1].ToString().Utf8Value() == "unlisted";
+  Tree().Delay(Where(info[0]), unlisted ? FakeUsbTree::Late::Unlisted : FakeUsbTree::Late::NotReady);
+}
+
+void ReadyUsbInterface(const Napi::CallbackInfo& info) { Tree().Ready(Where(info[0])); }
+
+// usbCalls(operation, [where]): how often the USB service was asked for it, for a path that holds `where` if given.
+Napi::Value UsbCalls(const Napi::CallbackInfo& info) {
+  const std::wstring where = info.Length() > 1 ? Where(info[1]) : std::wstring();
+  return Napi::Value::From(info.Env(), Tree().Calls(info[0].ToString().Utf8Value(), where));
+}
+
 Napi::Value OpenUsbHandles(const Napi::CallbackInfo& info) {
   return Napi::Value::From(info.Env(), Tree().OpenHandles());
 }
@@ -91,6 +117,11 @@ const Control BarReportsControl{"barReports", BarReports};
 const Control SilenceBarControl{"silenceBar", SilenceBar};
 const Control UnplugBarOnRequestControl{"unplugBarOnRequest", UnplugBarOnRequest};
 const Control OpenUsbHandlesControl{"openUsbHandles", OpenUsbHandles};
+const Control HoldUsbInterfaceElsewhereControl{"holdUsbInterfaceElsewhere", HoldUsbInterfaceElsewhere};
+const Control LetGoOfUsbInterfaceControl{"letGoOfUsbInterface", LetGoOfUsbInterface};
+const Control DelayUsbInterfaceControl{"delayUsbInterface", DelayUsbInterface};
+const Control ReadyUsbInterfaceControl{"readyUsbInterface", ReadyUsbInterface};
+const Control UsbCallsControl{"usbCalls", UsbCalls};
 
 }  // namespace
 
