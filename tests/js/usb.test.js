@@ -175,3 +175,46 @@ for (const { name, plug, block, free, tries, property } of LATE_INTERFACES) {
     assert.deepEqual(await device.get(property), { number: 42 });
   });
 }
+
+test('a bar whose WinUSB interface another program holds at plug-in is found, and takes it once it is let go', async (t) => {
+  t.after(() => controls.letGoOfUsbInterface('mi_04'));
+  assert.equal(controls.holdUsbInterfaceElsewhere('mi_04'), true);
+  const { manager, device } = await startOnUsb(t, controls.plugBar({ pid: 2, ucp: false, winUsb: true }));
+  assert.equal(await device.set(PROPERTY, 42), 'success');
+  assert.equal(controls.openUsbHandles('mi_04'), 0);
+
+  controls.letGoOfUsbInterface('mi_04');
+  controls.unplug(controls.plugCamera({ vid: 0x1234, pid: 0x5678, serial: 'HINT' }));
+  await eventually(() => controls.openUsbHandles('mi_04') === 1);
+  assert.deepEqual(await device.get(PROPERTY), { number: 42 });
+  assert.deepEqual(manager.getDevices(), [device]);
+  assert.equal(device.isConnected(), true);
+  // Now that it is ours, another program is refused it.
+  assert.equal(controls.holdUsbInterfaceElsewhere('mi_04'), false);
+});
+
+// Every scan lists the USB devices first, and scans run one after another.
+const USB_DEVICE_CLASS = 'a5dcbf10-6530-11d2-901f-00c04fb951ed';
+const scans = () => controls.usbCalls('ListInterfaces', USB_DEVICE_CLASS);
+
+async function rescan() {
+  const before = scans();
+  controls.unplug(controls.plugCamera({ vid: 0x1234, pid: 0x5678, serial: 'HINT' }));
+  await eventually(() => scans() > before);
+}
+
+test('a bar with a keyboard collection, which the system keeps for itself, costs nothing over 12 rescans', async (t) => {
+  const { manager, device } = await startOnUsb(t, controls.plugBar({ pid: 2, ucp: false, keyboard: true }));
+  const lists = recordEvents(manager);
+  const events = recordEvents(device.connection());
+  const opens = controls.usbCalls('OpenHid');
+
+  // The twelfth has ended once the thirteenth has begun.
+  for (let round = 0; round < 13; round += 1) {
+    await rescan();
+  }
+  assert.equal(controls.usbCalls('OpenHid'), opens);
+  assert.deepEqual(lists, []);
+  assert.deepEqual(events, []);
+  assert.equal(await device.set(PROPERTY, 7), 'success');
+});

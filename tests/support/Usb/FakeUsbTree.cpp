@@ -203,6 +203,7 @@ Result<std::unique_ptr<T>> Opened(std::string_view operation, const std::wstring
 class FakeUsb final : public platform::Usb {
  public:
   std::vector<Result<DeviceInterface>> ListInterfaces(const Guid& interfaceClass) override {
+    Count("ListInterfaces", Utf8ToWide(GuidToString(interfaceClass)));
     std::vector<Result<DeviceInterface>> interfaces;
     const auto add = [&](DeviceInterface entry) {
       const auto fault = bus::FaultOf("ListInterfaces", entry.path);
@@ -421,6 +422,17 @@ void FakeUsbTree::Ready(const std::wstring& where) {
 }
 
 std::size_t FakeUsbTree::OpenHandles() const { return TheState().openHandles; }
+
+std::size_t FakeUsbTree::OpenHandles(const std::wstring& where) const {
+  const std::lock_guard lock(TheState().mutex);
+  std::size_t count = 0;
+  for (const auto& [path, open] : TheState().openPaths) {
+    if (path.find(where) != std::wstring::npos) {
+      count += open;
+    }
+  }
+  return count;
+}
 
 std::size_t FakeUsbTree::Calls(const std::string& operation, const std::wstring& where) const {
   const std::lock_guard lock(TheState().mutex);

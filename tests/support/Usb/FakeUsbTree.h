@@ -57,11 +57,13 @@ class FakeUsbTree {
   void Delay(std::wstring where, Late how);
   void Ready(const std::wstring& where);
 
-  // Of HID collections, WinUSB interfaces, hubs and host controllers.
+  // Of HID collections, WinUSB interfaces, hubs and host controllers; or only those on a path that contains `where`.
   std::size_t OpenHandles() const;
+  std::size_t OpenHandles(const std::wstring& where) const;
 
-  // How often an operation of the platform interfaces ("OpenHid", "OpenWinUsb", "ListVideoInputs") has been called,
-  // failures included; of those that open, only those with a path that contains `where`.
+  // How often an operation of the platform interfaces ("OpenHid", "OpenWinUsb", "ListVideoInputs", "ListInterfaces")
+  // has been called, failures included; of those that open, only those with a path that contains `where`, and of
+  // "ListInterfaces" those of a class whose braced lower-case GUID text contains it.
   std::size_t Calls(const std::string& operation, const std::wstring& where = {}) const;
 };
 

@@ -48,12 +48,20 @@ std::shared_ptr<FakeAudioBar>& Bar(const Napi::Value& id) {
   return (*bars)[id.ToString()];
 }
 
-// plugBar({pid, ucp, reportLength}): the length of every HID report, report id included, is 64 unless given.
+// plugBar({pid, ucp, reportLength, keyboard, winUsb}): the length of every HID report, report id included, is 64
+// unless given. With `keyboard` the bar also has a keyboard collection, before its own, that the system keeps for
+// itself; with `winUsb` a WinUSB interface, whose transfers all fail.
 Napi::Value PlugBar(const Napi::CallbackInfo& info) {
   const auto given = info[0].As<Napi::Object>();
   const auto bar = std::make_shared<FakeAudioBar>(
       AudioBarModel{.productId = ReadUsbId(given.Get("pid")), .ucp = given.Get("ucp").ToBoolean()});
   FakeUsbDevice device = bar->UsbDevice();
+  if (given.Get("keyboard").ToBoolean()) {
+    device.hid.insert(device.hid.begin(), FakeHid{.usagePage = 0x01, .exclusive = true});
+  }
+  if (given.Get("winUsb").ToBoolean()) {
+    device.winUsb = FakeWinUsb{};
+  }
   if (given.Has("reportLength")) {
     for (FakeHid& collection : device.hid) {
       collection.reportLength = static_cast<std::uint16_t>(addon::ReadInt32(given.Get("reportLength")));
@@ -106,8 +114,10 @@ Napi::Value UsbCalls(const Napi::CallbackInfo& info) {
   return Napi::Value::From(info.Env(), Tree().Calls(info[0].ToString().Utf8Value(), where));
 }
 
+// openUsbHandles([where]): how many handles of ours are open, on a path that holds `where` if given.
 Napi::Value OpenUsbHandles(const Napi::CallbackInfo& info) {
-  return Napi::Value::From(info.Env(), Tree().OpenHandles());
+  const std::size_t open = info.Length() > 0 ? Tree().OpenHandles(Where(info[0])) : Tree().OpenHandles();
+  return Napi::Value::From(info.Env(), open);
 }
 
 const Control PlugCameraControl{"plugCamera", PlugCamera};
