@@ -181,10 +181,11 @@ TEST(WindowsUsbConnectionMonitorRescanTest, ABarThatLackedAnInterfaceArrivesOnce
     test::FakeUsbTree usb;
     WindowsUsbConnectionMonitor monitor{Managed};
     test::EventRecorder<ConnectionState> events{monitor};
+    // The bar was plugged in first, so it is scanned, and reported, before the device that brings the rescan.
     const auto rescanWith = [&](const wchar_t* serial) {
-      const std::size_t seen = events.Events().size();
       usb.Plug({.productId = 2, .serial = serial});
-      return events.WaitForCount(seen + 1);
+      return events.WaitFor(
+          [&](const ConnectionState& event) { return AsUsb(event.connection).GetSerial() == serial; });
     };
     const auto barEvents = [&](const ConnectionList& bar) {
       return std::ranges::count(events.Events(), bar.front()->GetId(),
@@ -226,6 +227,7 @@ TEST(WindowsUsbConnectionMonitorRescanTest, ABarThatLackedAnInterfaceArrivesOnce
     usb.LetGo(where);
     usb.Ready(where);
     ASSERT_TRUE(rescanWith(L"FREE"));
+    ASSERT_EQ(barEvents(first), 1) << "not at the first rescan after it could be opened";
     ASSERT_TRUE(rescanWith(L"AFTER"));
     ASSERT_EQ(barEvents(first), 1);
     const std::vector<ConnectionState> seen = events.Events();
