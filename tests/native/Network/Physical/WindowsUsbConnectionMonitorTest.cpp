@@ -297,6 +297,19 @@ TEST_F(WindowsUsbConnectionMonitorTest, ARefreshOpensOnlyTheInterfacesThatItLack
   EXPECT_FALSE(usb.HoldElsewhere(L"col02"));  // Now we hold it, and another program would be refused.
 }
 
+// Only what is still listed is kept.
+TEST_F(WindowsUsbConnectionMonitorTest, ARefreshOfADeviceThatHasGoneLetsGoOfItsHandles) {
+  const auto bar = usb.Plug({.productId = 2, .hid = {{0xFFA0}, {0xFFA2}}, .winUsb = test::FakeWinUsb{}});
+  const std::shared_ptr<Connection> connection = monitor.RefreshConnections().at(0);
+  ASSERT_EQ(usb.OpenHandles(), 3U);
+
+  usb.Unplug(bar);
+  connection->RefreshChannels();
+
+  EXPECT_EQ(connection->GetChannelCount(), 0U);
+  EXPECT_EQ(usb.OpenHandles(), 0U);
+}
+
 TEST_F(WindowsUsbConnectionMonitorTest, FindsOnlyManagedProductsThatCanBeToldApart) {
   usb.Plug({.productId = 0x00AB, .serial = L"HEX"});
   usb.Plug({.productId = 0x0005, .serial = L"UNMANAGED"});
