@@ -172,7 +172,9 @@ TEST(WindowsUsbConnectionMonitorRescanTest, ABarThatLackedAnInterfaceArrivesOnce
       {"collection held by another program", Block::HeldElsewhere, L"col02", withoutCollection},
       {"collection failing to open", Block::OpenHid, L"col02", withoutCollection},
       {"WinUSB held by another program", Block::HeldElsewhere, L"mi_04", withoutBulk},
+      {"WinUSB listed late", Block::Unlisted, L"mi_04", withoutBulk},
       {"WinUSB not ready", Block::NotReady, L"mi_04", withoutBulk},
+      {"camera listed late", Block::Unlisted, L"mi_00", withoutCamera},
       {"camera filter not listed yet", Block::NotReady, L"mi_00", withoutCamera},
       {"camera filter failing to open", Block::OpenVideoInput, L"mi_00", withoutCamera},
   };
