@@ -29,7 +29,8 @@ class SocketConnectionMonitor final : public ConnectionMonitor {
   // Opens a session, which replaces any earlier one. `log` is written to during the call only.
   bool Connect(const MockSessionConfig& config, std::ostream& log);
 
-  // False also once the server has refused the session, which it does after it restarted.
+  // False also once the server has refused the session, which it does after it restarted, and while the session is
+  // in a state that the server refuses and the client cannot leave.
   bool IsConnected() const;
 
   // Rescans on the calling thread.

@@ -31,6 +31,10 @@ class TcpMockClient final : public SocketEndpoint {
   // The server refused the session: no request will succeed, and only a new session helps.
   bool IsSessionRefused() const { return session_.IsRefused(); }
 
+  // The server refuses what our state allows, and we could not find a state that it shares with us: until a request
+  // succeeds again, the session is as good as refused.
+  bool IsStranded() const { return stranded_; }
+
  private:
   using Operation = MockSession::Operation;
 
@@ -47,13 +51,19 @@ class TcpMockClient final : public SocketEndpoint {
   SocketErrorCode CollectReply();
   void ClearBacklog();
   void CloseAbandonedDevice();
+  bool RefusedFor(MockSession::State serverState) const;
+  void NoteUnanswered(SocketErrorCode code);
 
   MockSession session_;
   platform::Duration timeout_{};  // That of the last request.
   Backlog backlog_ = Backlog::None;
   std::optional<MockSession::State> refusedIn_;  // The server's state, when it refused the last request for it.
-  bool deviceInUse_ = false;         // A caller knows that it has a device open, and has not tried to close it.
-  bool openingUnconfirmed_ = false;  // The last opening of a device got no readable answer: it may have been done.
+  bool refusedByStatus_ = false;                 // The server refused the last request in our state, by its status.
+  bool deviceInUse_ = false;  // A caller knows that it has a device open, and has not tried to close it.
+  // The server may be in the other state of an open session: an opening or a closing got no answer that could be
+  // read, or we took a refusal for a sign of the other state. Ends with the next success.
+  bool stateInDoubt_ = false;
+  bool stranded_ = false;
 };
 
 }  // namespace zelmar::utilities::socket_library

@@ -62,7 +62,7 @@ bool SocketConnectionMonitor::Connect(const MockSessionConfig& config, std::ostr
 
 bool SocketConnectionMonitor::IsConnected() const {
   const std::lock_guard lock(transport::MockServerMutex());
-  return client_ && client_->IsOpen() && !client_->IsSessionRefused();
+  return client_ && client_->IsOpen() && !client_->IsSessionRefused() && !client_->IsStranded();
 }
 
 ConnectionList SocketConnectionMonitor::Scan() {

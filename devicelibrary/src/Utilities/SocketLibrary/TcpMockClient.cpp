@@ -46,8 +46,7 @@ SocketErrorCode TcpMockClient::GetDevices(std::vector<DeviceRecord>& records) {
 
 SocketErrorCode TcpMockClient::OpenDevice(const Guid& deviceId, DeviceRecord* record) {
   const SocketErrorCode code = ExchangeInSession(Operation::OpenDevice, GuidToBytes(deviceId));
-  // Without an answer that could be read, the server may have opened the device all the same.
-  openingUnconfirmed_ = code != SocketErrorCode::Success && backlog_ != Backlog::None;
+  NoteUnanswered(code);
   if (code == SocketErrorCode::Success) {
     deviceInUse_ = true;
     if (record != nullptr) {
@@ -69,26 +68,33 @@ SocketErrorCode TcpMockClient::CloseDevice() {
   deviceInUse_ = false;
   const SocketErrorCode code = Exchange(Operation::CloseDevice);
   // A closing whose answer went astray may have been done: the server then refuses this one, having no device open.
-  if (refusedIn_ == MockSession::State::SessionOpen) {
-    session_.Follow(*refusedIn_);
+  if (RefusedFor(MockSession::State::SessionOpen)) {
+    stateInDoubt_ = stateInDoubt_ && !refusedIn_;
+    session_.Follow(MockSession::State::SessionOpen);
     return SocketErrorCode::Success;
   }
+  NoteUnanswered(code);
+  // Nothing else can be asked of the session while the server refuses to close the device.
+  stranded_ = stranded_ || refusedIn_.has_value() || refusedByStatus_;
   return code;
 }
 
-// A request for the open session. Should the server refuse it for having the device of an unanswered opening open,
-// that device is closed, and the request made again.
+// A request for the open session. Should the server refuse it for having a device open, as after an opening whose
+// answer we missed, that device is closed, and the request made again.
 SocketErrorCode TcpMockClient::ExchangeInSession(Operation operation, ByteView payload) {
   CloseAbandonedDevice();
   const SocketErrorCode code = Exchange(operation, payload);
-  if (!openingUnconfirmed_ || refusedIn_ != MockSession::State::DeviceOpen) {
+  if (!stateInDoubt_ || !RefusedFor(MockSession::State::DeviceOpen)) {
     return code;
   }
-  openingUnconfirmed_ = false;
+  stateInDoubt_ = stateInDoubt_ && !refusedIn_;
   deviceInUse_ = false;
-  session_.Follow(*refusedIn_);
+  session_.Follow(MockSession::State::DeviceOpen);
   CloseAbandonedDevice();
-  return Exchange(operation, payload);
+  const SocketErrorCode again = Exchange(operation, payload);
+  // Refused in either state: there is none left to try.
+  stranded_ = stranded_ || refusedIn_.has_value() || refusedByStatus_;
+  return again;
 }
 
 // An opening that was confirmed too late, or a closing that failed, would otherwise block the session for good.
@@ -99,9 +105,28 @@ void TcpMockClient::CloseAbandonedDevice() {
   }
 }
 
+// Whether the server's refusal of the last request can mean that it is in `serverState`: it said so by answering in
+// that state, or it refused by its status while its state was in doubt. A server that follows the protocol refuses
+// a command that does not fit its state in ours, so the status alone does not tell which.
+bool TcpMockClient::RefusedFor(MockSession::State serverState) const {
+  if (session_.IsRefused()) {
+    return false;
+  }
+  return refusedIn_ ? *refusedIn_ == serverState : refusedByStatus_ && stateInDoubt_;
+}
+
+// An opening or a closing without an answer that could be read may have been carried out all the same.
+void TcpMockClient::NoteUnanswered(SocketErrorCode code) {
+  const bool refused = refusedIn_.has_value() || refusedByStatus_;
+  if (code != SocketErrorCode::Success && !refused && backlog_ != Backlog::None) {
+    stateInDoubt_ = true;
+  }
+}
+
 SocketErrorCode TcpMockClient::Exchange(Operation operation, ByteView payload) {
   ClearBacklog();
   refusedIn_.reset();
+  refusedByStatus_ = false;
   const std::optional<Bytes> request = session_.Begin(operation, payload);
   if (!request) {
     return SocketErrorCode::InvalidClientState;
@@ -118,6 +143,11 @@ SocketErrorCode TcpMockClient::CollectReply() {
     if (const auto verdict = session_.Collect(*piece)) {
       backlog_ = verdict->understood ? Backlog::None : Backlog::Noise;
       refusedIn_ = verdict->serverState;
+      refusedByStatus_ = verdict->understood && verdict->code != SocketErrorCode::Success;
+      if (verdict->code == SocketErrorCode::Success) {
+        stateInDoubt_ = false;
+        stranded_ = false;
+      }
       return verdict->code;
     }
   }
