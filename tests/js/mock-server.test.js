@@ -193,36 +193,63 @@ test('a lost answer to whether a value exists changes no stored value', async (t
   assert.equal(storedBass(server, ids[0]), 21);
 });
 
-for (const command of ['open-device', 'close-device']) {
-  test(`the session goes on after the answer to ${command} is lost`, async (t) => {
-    const { manager, server, device } = await startSession(t, 'qorb5');
-    controls.setClockFactors({});
-    server.misbehaveOn(command, 'lost');
-    await Promise.allSettled([device.get('speaker_bass_level')]);
-    assert.equal(server.faultsLeft(), 0);
+// A server may refuse a command that does not fit its state in the client's state, as the protocol has it, or in its own.
+const REFUSALS = ['client', 'server'];
 
-    await eventually(async () => (await Promise.allSettled([device.set('speaker_treble_level', 7)]))[0].value);
-    controls.setClockFactors(PATIENT);
-    await assertServed(device);
-    await eventually(() => manager.getDevices()[0] === device);
-  });
+// The server carries out the opening or the closing, and its answer is lost: with the connection, for good, or it
+// comes 2 s late. The fake keeps a device open over a new connection.
+for (const refusals of REFUSALS) {
+  for (const command of ['open-device', 'close-device']) {
+    for (const fault of ['vanish', 'lost', 'late']) {
+      test(`after ${fault} for the answer to ${command}, refused in the ${refusals}'s state, every device is served within seconds`, async (t) => {
+        const { manager, server, ids } = await startSession(t, 'qorb5', 'qorb9', 'VEXA_SystemHub');
+        server.refuseIn(refusals);
+        const devices = manager.getDevices();
+        await devices[0].set('speaker_treble_level', 3);
+        const connectionEvents = devices.map((device) => recordEvents(device.connection()));
+        controls.setClockFactors({ timeout: 2 }); // A lost answer is given up after 0.6 s.
+        server.misbehaveOn(command, fault);
+
+        await Promise.allSettled([devices[0].get('speaker_bass_level')]);
+        await eventually(() => server.faultsLeft() === 0);
+        const lost = Date.now();
+        const late = fault === 'late' && sleep(2000).then(() => server.releaseLateReply());
+        try {
+          assert.equal(await read(devices[0], 'speaker_treble_level'), 3);
+          const recovered = Date.now() - lost;
+          assert.ok(recovered < 4000, `served again after ${recovered} ms`);
+          assert.equal(await read(devices[1], 'speaker_bass_level'), storedBass(server, ids[1]));
+          assert.equal((await devices[2].get('serial_number')).string, server.document(ids[2]).serialNumber);
+        } finally {
+          await late;
+        }
+        await assertServed(devices[0]);
+
+        assert.deepEqual(connectionEvents.flat(), []);
+        assert.deepEqual(manager.getDevices(), devices);
+      });
+    }
+  }
 }
 
-test('after the server forgot the session, a new session brings its devices back', async (t) => {
-  const { manager, server, device } = await startSession(t, 'qorb5');
-  const events = recordEvents(device.connection());
-  server.restart();
-  await eventually(() => manager.getDevices().length === 0);
+for (const refusals of REFUSALS) {
+  test(`after the server forgot the session, refusing in the ${refusals}'s state, a new session brings its devices back`, async (t) => {
+    const { manager, server, device } = await startSession(t, 'qorb5');
+    server.refuseIn(refusals);
+    const events = recordEvents(device.connection());
+    server.restart();
+    await eventually(() => manager.getDevices().length === 0);
 
-  await manager.addMockServerSession(server);
-  await eventually(() => manager.getDevices().length === 1 && events.length >= 2);
-  assert.equal(manager.getDevices()[0], device);
-  assert.deepEqual(
-    events.map(([name]) => name),
-    ['disconnected', 'connected'],
-  );
-  await assertServed(device);
-});
+    await manager.addMockServerSession(server);
+    await eventually(() => manager.getDevices().length === 1 && events.length >= 2);
+    assert.equal(manager.getDevices()[0], device);
+    assert.deepEqual(
+      events.map(([name]) => name),
+      ['disconnected', 'connected'],
+    );
+    await assertServed(device);
+  });
+}
 
 test('a get on a device that the server removes meanwhile rejects, and the other devices go on', async (t) => {
   const { manager, server, ids } = await startSession(t, 'qorb5', 'qorb5');

@@ -320,8 +320,8 @@ bool FakeMockServer::Respond(LoopbackSocket& socket, const Bytes& request) {
   }
   lock.unlock();
 
-  if (fault == Fault::Lost) {
-    return true;
+  if (fault == Fault::Lost || fault == Fault::Vanish) {
+    return fault == Fault::Lost;
   }
   if (fault == Fault::Cut) {
     socket.Send(ByteView(reply).first(reply.size() / 2));
@@ -353,12 +353,13 @@ Bytes FakeMockServer::Answer(const Bytes& request, Fault fault) {
   const std::uint32_t state = in.Skip(4).U32Le();
   const auto found = sessions_.find(ToBytes(in.Take(16)));
   const std::uint32_t command = in.U32Le();
+  const bool inOwnState = refusals_ == Refusals::InOwnState;
   if (found == sessions_.end()) {
-    return Reply(Unknown, InvalidSession, command);
+    return Reply(inOwnState ? Unknown : state, InvalidSession, command);
   }
   Session& session = found->second;
   if (state != session.state) {
-    return Reply(session.state, InvalidCommand, command);
+    return Reply(inOwnState ? session.state : state, InvalidCommand, command);
   }
   const ByteView payload = in.Skip(state == Initialized ? 0 : 4).Rest();
   const bool toDevice = state == DeviceOpen && command == DeviceRequest && !payload.empty();

@@ -19,7 +19,7 @@
 namespace zelmar::test {
 
 // A mock device server on a free loopback port. It keeps device documents, holds each client to the state of its
-// session, and lets a client carry its session over to a new connection.
+// session, and lets a client carry its session over to a new connection, with its device still open.
 class FakeMockServer {
  public:
   static constexpr char Address[] = "127.0.0.1";
@@ -30,6 +30,7 @@ class FakeMockServer {
     Pieces,   // The reply comes a few bytes at a time.
     Late,     // The request is carried out, but its reply waits for ReleaseLateReply.
     Lost,     // The request is carried out, and no reply follows.
+    Vanish,   // The request is carried out, and the connection ends before the reply.
     Cut,      // The request is carried out, and the connection ends halfway through the reply.
     Garbage,  // These take the place of carrying out the request.
     Silence,
@@ -37,6 +38,10 @@ class FakeMockServer {
     Refuse,   // The session's status CommandFailed.
     Decline,  // A device's result MockGetError for a query, MockSetError for a change; else as Refuse.
   };
+
+  // How a request is refused that does not fit the state of its session, or that names no session. The protocol
+  // wants a reply in the client's state; some servers answer in their own.
+  enum class Refusals { InClientsState, InOwnState };
 
   FakeMockServer();
   ~FakeMockServer();
@@ -55,6 +60,8 @@ class FakeMockServer {
 
   // The same for the requests of one command of the session, made in one state of it.
   void MisbehaveOn(std::uint32_t state, std::uint32_t command, std::vector<Fault> faults);
+
+  void SetRefusals(Refusals refusals) { refusals_ = refusals; }
 
   std::size_t FaultsLeft() const;
   void ReleaseLateReply() { ++releases_; }
@@ -110,6 +117,7 @@ class FakeMockServer {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> triggerCommand_;  // State and command.
   std::function<void(utilities::Bytes&)> edit_;
 
+  std::atomic<Refusals> refusals_ = Refusals::InClientsState;
   std::atomic<int> releases_ = 0;
   std::atomic<int> accepted_ = 0;
   std::atomic<int> ended_ = 0;

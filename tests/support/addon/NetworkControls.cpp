@@ -48,8 +48,9 @@ class Peer {
 std::vector<FakeMockServer::Fault> ReadFaults(Call info) {
   using enum FakeMockServer::Fault;
   const std::map<std::string, FakeMockServer::Fault> named{
-      {"none", None},       {"pieces", Pieces},   {"late", Late},      {"lost", Lost},     {"cut", Cut},
-      {"garbage", Garbage}, {"silence", Silence}, {"hang-up", HangUp}, {"refuse", Refuse}, {"decline", Decline}};
+      {"none", None},     {"pieces", Pieces},   {"late", Late},       {"lost", Lost},
+      {"cut", Cut},       {"garbage", Garbage}, {"silence", Silence}, {"hang-up", HangUp},
+      {"refuse", Refuse}, {"decline", Decline}, {"vanish", Vanish}};
   std::vector<FakeMockServer::Fault> faults;
   for (std::size_t index = 1; index < info.Length(); ++index) {
     faults.push_back(named.at(ReadString(info[index])));
@@ -68,6 +69,12 @@ void MisbehaveOn(FakeMockServer& server, Call info) {
   constexpr std::uint32_t CloseDevice = 0;
   const bool opening = ReadString(info[0]) == "open-device";
   server.MisbehaveOn(opening ? SessionOpen : DeviceOpen, opening ? OpenDevice : CloseDevice, ReadFaults(info));
+}
+
+// refuseIn('client' | 'server'): the state that the server's refusals carry, its client's by default.
+void RefuseIn(FakeMockServer& server, Call info) {
+  using enum FakeMockServer::Refusals;
+  server.SetRefusals(ReadString(info[0]) == "server" ? InOwnState : InClientsState);
 }
 
 // startMockServer(): the object is also the argument for `addMockServerSession`. addDevice(type, buildType =
@@ -90,6 +97,7 @@ Napi::Value StartMockServer(Call start) {
   });
   peer.Define("misbehave", Misbehave);
   peer.Define("misbehaveOn", MisbehaveOn);
+  peer.Define("refuseIn", RefuseIn);
   peer.Define("faultsLeft",
               [](Server& server, Call info) { return Napi::Value::From(info.Env(), server.FaultsLeft()); });
   peer.Define("releaseLateReply", [](Server& server, Call) { server.ReleaseLateReply(); });

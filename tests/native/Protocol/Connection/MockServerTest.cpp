@@ -266,6 +266,22 @@ TEST_F(MockServerTest, AClosingThatFailedBlocksNoDevice) {
   EXPECT_EQ(first->GetString({"name"}), "first");
 }
 
+// So that a new session may take its place, as it does that of a session that the server refused.
+TEST_F(MockServerTest, ASessionThatTheServerKeepsInAStateWeCannotLeaveCountsAsNotConnected) {
+  const auto mock = Serve({{"name", "first"}});
+  ASSERT_TRUE(mock->Open());
+  server.MisbehaveOn(4, 0, {Fault::Refuse});
+  EXPECT_FALSE(mock->Close(false));
+  EXPECT_FALSE(monitor.IsConnected());
+
+  ASSERT_TRUE(Connect());
+  EXPECT_TRUE(monitor.IsConnected());
+  const auto next = std::dynamic_pointer_cast<channel::Mock>(FindLast()->FindChannel("config"));
+  ASSERT_TRUE(next->Open());
+  EXPECT_EQ(next->GetString({"name"}), "first");
+  EXPECT_TRUE(next->Close(false));
+}
+
 TEST_F(MockServerTest, RequestsToSeveralDevicesNeverInterleaveWithEachOtherOrWithScans) {
   const auto ask = [](const std::shared_ptr<channel::Facade>& channel, const std::string& serialNumber) {
     channel->SetName("uniconnect");

@@ -163,29 +163,69 @@ TEST_F(TcpMockClientTest, ClosesADeviceWhoseOpeningWasConfirmedTooLate) {
   EXPECT_EQ(GetDevices(), Code::Success);
 }
 
-// The server did what was asked, but its answer never came: it then refuses the same again, in its new state.
+// The server did what was asked, but its answer never came: it then refuses the same again, in its new state or in
+// ours.
 TEST_F(TcpMockClientTest, GoesOnInTheServersStateAfterAnOpeningOrClosingWithoutAnswer) {
+  for (const auto refusals : {FakeMockServer::Refusals::InClientsState, FakeMockServer::Refusals::InOwnState}) {
+    server.SetRefusals(refusals);
+    TcpMockClient fresh(FakeMockServer::Address, server.Port());
+    ASSERT_EQ(fresh.InitializeConnection(), Code::Success);
+    ASSERT_EQ(fresh.OpenSession(token), Code::Success);
+    const auto lost = [&](const auto& call) {
+      server.Misbehave({Fault::Lost});
+      EXPECT_EQ(Impatiently(call), Code::ReceiveFailed);
+    };
+    const test::ScopedClockFactors fairlyPatient({.timeout = 2});  // Each lost answer is waited out.
+    lost([&] { return fresh.OpenDevice(device); });
+    EXPECT_EQ(fresh.GetDevices(records), Code::Success);
+    ASSERT_EQ(fresh.OpenDevice(device), Code::Success);
+
+    lost([&] { return fresh.CloseDevice(); });
+    EXPECT_EQ(fresh.CloseDevice(), Code::Success);
+    EXPECT_EQ(fresh.GetDevices(records), Code::Success);
+
+    lost([&] { return fresh.OpenDevice(device); });
+    EXPECT_EQ(fresh.OpenDevice(device), Code::Success);
+    EXPECT_EQ(fresh.SendDeviceRequest(TypeQuery, reply), Code::Success);
+    EXPECT_EQ(reply, TypeReply);
+    lost([&] { return fresh.CloseDevice(); });
+    EXPECT_EQ(fresh.GetDevices(records), Code::Success);
+    EXPECT_FALSE(fresh.IsSessionRefused() || fresh.IsStranded());
+  }
+}
+
+// A refusal by status tells which state the server is in only when we are unsure of it: after a lost answer to an
+// opening, a refused listing means that the device is open; after the retry in that state is refused too, either
+// state may be the server's, and the client tries both until a request succeeds.
+TEST_F(TcpMockClientTest, KeepsTryingBothStatesUntilARequestSucceeds) {
   OpenSession();
-  const auto lost = [&](const auto& call) {
-    server.Misbehave({Fault::Lost});
-    EXPECT_EQ(Impatiently(call), Code::ReceiveFailed);
-  };
-  const test::ScopedClockFactors fairlyPatient({.timeout = 2});  // Each refusal for the state is waited out.
-  lost([&] { return client.OpenDevice(device); });
-  EXPECT_EQ(GetDevices(), Code::Success);
-  ASSERT_EQ(client.OpenDevice(device), Code::Success);
-
-  lost([&] { return client.CloseDevice(); });
-  EXPECT_EQ(client.CloseDevice(), Code::Success);
-  EXPECT_EQ(GetDevices(), Code::Success);
-
-  lost([&] { return client.OpenDevice(device); });
-  EXPECT_EQ(client.OpenDevice(device), Code::Success);
-  EXPECT_EQ(client.SendDeviceRequest(TypeQuery, reply), Code::Success);
-  EXPECT_EQ(reply, TypeReply);
-  lost([&] { return client.CloseDevice(); });
-  EXPECT_EQ(GetDevices(), Code::Success);
+  server.Misbehave({Fault::Lost});
+  EXPECT_EQ(Impatiently([&] { return client.OpenDevice(device); }), Code::ReceiveFailed);
+  const test::ScopedClockFactors fairlyPatient({.timeout = 2});
+  server.Misbehave({Fault::Refuse, Fault::Refuse, Fault::Refuse});
+  EXPECT_EQ(GetDevices(), Code::InvalidCommand);
+  EXPECT_TRUE(client.IsStranded());
   EXPECT_FALSE(client.IsSessionRefused());
+
+  EXPECT_EQ(GetDevices(), Code::Success);
+  EXPECT_FALSE(client.IsStranded());
+  ASSERT_EQ(client.OpenDevice(device), Code::Success);
+  EXPECT_EQ(client.SendDeviceRequest(TypeQuery, reply), Code::Success);
+}
+
+// Without a lost answer, a refused closing means that the server keeps the device open: nothing else can be asked
+// until a closing succeeds.
+TEST_F(TcpMockClientTest, IsStrandedWhileTheServerRefusesToCloseItsDevice) {
+  OpenSession();
+  ASSERT_EQ(client.OpenDevice(device), Code::Success);
+  server.MisbehaveOn(4, 0, {Fault::Refuse, Fault::Refuse});
+  EXPECT_EQ(client.CloseDevice(), Code::CommandFailed);
+  EXPECT_TRUE(client.IsStranded());
+  EXPECT_EQ(GetDevices(), Code::InvalidClientState);
+  EXPECT_TRUE(client.IsStranded());
+
+  EXPECT_EQ(GetDevices(), Code::Success);
+  EXPECT_FALSE(client.IsStranded());
 }
 
 // A garbled answer tells as little as none: the server may have opened the device.
