@@ -61,7 +61,8 @@ class TcpMockClient final : public SocketEndpoint {
   bool refusedByStatus_ = false;                 // The server refused the last request in our state, by its status.
   bool deviceInUse_ = false;  // A caller knows that it has a device open, and has not tried to close it.
   // The server may be in the other state of an open session: an opening or a closing got no answer that could be
-  // read, or we took a refusal for a sign of the other state. Ends with the next success.
+  // read, the connection ended while a device was open, or we took a refusal for a sign of the other state. Ends
+  // with the next success.
   bool stateInDoubt_ = false;
   bool stranded_ = false;
 };

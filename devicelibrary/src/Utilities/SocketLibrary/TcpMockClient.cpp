@@ -192,9 +192,12 @@ std::unique_ptr<platform::Socket> TcpMockClient::Connect() {
 }
 
 bool TcpMockClient::Send(ByteView request) {
+  const bool reconnecting = !IsOpen();
   if (!Reconnect()) {
     return false;
   }
+  // A server may close the device of a connection that ended, or keep it open for the session.
+  stateInDoubt_ = stateInDoubt_ || (reconnecting && session_.GetState() == MockSession::State::DeviceOpen);
   for (std::size_t sent = 0; sent < request.size();) {
     const auto count = socket_->Send(request.subspan(sent));
     if (!count.Ok()) {
