@@ -232,6 +232,28 @@ for (const refusals of REFUSALS) {
   }
 }
 
+// A server may close the device of a connection that ends, where the fake keeps it open for the session.
+for (const refusals of REFUSALS) {
+  test(`after a server that closes the device of a lost connection hangs up on a request, refusing in the ${refusals}'s state, the device is served within seconds`, async (t) => {
+    const { manager, server, device } = await startSession(t, 'qorb5', 'qorb5');
+    server.refuseIn(refusals);
+    server.closeDevicesOnHangUp();
+    await device.set('speaker_treble_level', 3);
+    const connectionEvents = manager.getDevices().map((each) => recordEvents(each.connection()));
+    controls.setClockFactors({ timeout: 2 });
+    server.misbehave('speakerTrebleLevel', 'hang-up');
+
+    const started = Date.now();
+    await Promise.allSettled([device.get('speaker_treble_level')]);
+    assert.equal(await read(device, 'speaker_treble_level'), 3);
+    const recovered = Date.now() - started;
+    assert.ok(recovered < 4000, `served again after ${recovered} ms`);
+    await assertServed(device);
+    await assertServed(manager.getDevices()[1]);
+    assert.deepEqual(connectionEvents.flat(), []);
+  });
+}
+
 for (const refusals of REFUSALS) {
   test(`after the server forgot the session, refusing in the ${refusals}'s state, a new session brings its devices back`, async (t) => {
     const { manager, server, device } = await startSession(t, 'qorb5');

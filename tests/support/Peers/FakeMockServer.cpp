@@ -282,22 +282,37 @@ void FakeMockServer::Listen() {
 }
 
 void FakeMockServer::Serve(LoopbackSocket& socket) {
+  std::vector<Bytes> clients;  // Those that sent requests over this connection.
   Bytes request;
-  while (!stop_ && !resetting_) {
+  bool ended = false;
+  while (!ended && !stop_ && !resetting_) {
     const auto received = socket.Receive();
     if (!received) {
       continue;
     }
-    if (received->bytes.empty()) {
-      return;
-    }
+    ended = received->bytes.empty();
     request.insert(request.end(), received->bytes.begin(), received->bytes.end());
-    const bool whole = request.size() >= RequestSize(request, IsInitialization(request));
-    if (whole && !Respond(socket, std::exchange(request, {}))) {
-      return;
+    if (!ended && request.size() >= RequestSize(request, IsInitialization(request))) {
+      clients.push_back(ToBytes(ByteView(request).subspan(IsInitialization(request) ? 4 : 8, 16)));
+      ended = !Respond(socket, std::exchange(request, {}));
     }
   }
-  socket.ResetOnClose();
+  // When it is the server that ends the connection, this is done before the client can see that, or come back.
+  if (closesOnHangUp_) {
+    CloseDevicesOf(clients);
+  }
+  if (!ended) {
+    socket.ResetOnClose();
+  }
+}
+
+void FakeMockServer::CloseDevicesOf(const std::vector<Bytes>& clientIds) {
+  const std::lock_guard lock(mutex_);
+  for (const Bytes& id : clientIds) {
+    if (const auto found = sessions_.find(id); found != sessions_.end() && found->second.state == DeviceOpen) {
+      found->second = {SessionOpen};
+    }
+  }
 }
 
 bool FakeMockServer::Respond(LoopbackSocket& socket, const Bytes& request) {

@@ -19,7 +19,8 @@
 namespace zelmar::test {
 
 // A mock device server on a free loopback port. It keeps device documents, holds each client to the state of its
-// session, and lets a client carry its session over to a new connection, with its device still open.
+// session, and lets a client carry its session over to a new connection, with its device still open unless told
+// otherwise.
 class FakeMockServer {
  public:
   static constexpr char Address[] = "127.0.0.1";
@@ -63,6 +64,9 @@ class FakeMockServer {
 
   void SetRefusals(Refusals refusals) { refusals_ = refusals; }
 
+  // From now on, the device that a session holds open is closed when the connection of its client ends.
+  void CloseDevicesOnHangUp() { closesOnHangUp_ = true; }
+
   std::size_t FaultsLeft() const;
   void ReleaseLateReply() { ++releases_; }
 
@@ -94,6 +98,7 @@ class FakeMockServer {
 
   void Listen();
   void Serve(LoopbackSocket& socket);
+  void CloseDevicesOf(const std::vector<utilities::Bytes>& clientIds);
 
   // False to end the connection.
   bool Respond(LoopbackSocket& socket, const utilities::Bytes& request);
@@ -118,6 +123,7 @@ class FakeMockServer {
   std::function<void(utilities::Bytes&)> edit_;
 
   std::atomic<Refusals> refusals_ = Refusals::InClientsState;
+  std::atomic<bool> closesOnHangUp_ = false;
   std::atomic<int> releases_ = 0;
   std::atomic<int> accepted_ = 0;
   std::atomic<int> ended_ = 0;

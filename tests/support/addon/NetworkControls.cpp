@@ -98,6 +98,7 @@ Napi::Value StartMockServer(Call start) {
   peer.Define("misbehave", Misbehave);
   peer.Define("misbehaveOn", MisbehaveOn);
   peer.Define("refuseIn", RefuseIn);
+  peer.Define("closeDevicesOnHangUp", [](Server& server, Call) { server.CloseDevicesOnHangUp(); });
   peer.Define("faultsLeft",
               [](Server& server, Call info) { return Napi::Value::From(info.Env(), server.FaultsLeft()); });
   peer.Define("releaseLateReply", [](Server& server, Call) { server.ReleaseLateReply(); });
