@@ -52,6 +52,7 @@ class TcpMockClient final : public SocketEndpoint {
   void ClearBacklog();
   void CloseAbandonedDevice();
   bool RefusedFor(MockSession::State serverState) const;
+  void FollowRefusal(MockSession::State serverState);
   void NoteUnanswered(SocketErrorCode code);
 
   MockSession session_;

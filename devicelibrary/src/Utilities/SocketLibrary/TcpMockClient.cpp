@@ -69,8 +69,7 @@ SocketErrorCode TcpMockClient::CloseDevice() {
   const SocketErrorCode code = Exchange(Operation::CloseDevice);
   // A closing whose answer went astray may have been done: the server then refuses this one, having no device open.
   if (RefusedFor(MockSession::State::SessionOpen)) {
-    stateInDoubt_ = stateInDoubt_ && !refusedIn_;
-    session_.Follow(MockSession::State::SessionOpen);
+    FollowRefusal(MockSession::State::SessionOpen);
     return SocketErrorCode::Success;
   }
   NoteUnanswered(code);
@@ -87,9 +86,8 @@ SocketErrorCode TcpMockClient::ExchangeInSession(Operation operation, ByteView p
   if (!stateInDoubt_ || !RefusedFor(MockSession::State::DeviceOpen)) {
     return code;
   }
-  stateInDoubt_ = stateInDoubt_ && !refusedIn_;
   deviceInUse_ = false;
-  session_.Follow(MockSession::State::DeviceOpen);
+  FollowRefusal(MockSession::State::DeviceOpen);
   CloseAbandonedDevice();
   const SocketErrorCode again = Exchange(operation, payload);
   // Refused in either state: there is none left to try.
@@ -113,6 +111,12 @@ bool TcpMockClient::RefusedFor(MockSession::State serverState) const {
     return false;
   }
   return refusedIn_ ? *refusedIn_ == serverState : refusedByStatus_ && stateInDoubt_;
+}
+
+// A state that the server answered in is its word, and ends the doubt; a refusal by status is only a sign of it.
+void TcpMockClient::FollowRefusal(MockSession::State serverState) {
+  stateInDoubt_ = stateInDoubt_ && !refusedIn_;
+  session_.Follow(serverState);
 }
 
 // An opening or a closing without an answer that could be read may have been carried out all the same.
