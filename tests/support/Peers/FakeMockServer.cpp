@@ -226,6 +226,13 @@ void FakeMockServer::MisbehaveOn(std::uint32_t state, std::uint32_t command, std
   triggerCommand_ = {state, command};
 }
 
+void FakeMockServer::RefuseClosingsOfPresentSessions() {
+  const std::lock_guard lock(mutex_);
+  for (const auto& [clientId, session] : sessions_) {
+    unclosable_.insert(clientId);
+  }
+}
+
 std::size_t FakeMockServer::FaultsLeft() const {
   const std::lock_guard lock(mutex_);
   return faults_.size();
@@ -383,10 +390,15 @@ Bytes FakeMockServer::Answer(const Bytes& request, Fault fault) {
     const Bytes frame{operation, operation < ResetToDefaults ? MockGetError : MockSetError};
     return Reply(state, Ok, command, ByteWriter().U32Le(frame.size()).Append(frame).View());
   }
-  if (fault == Fault::Refuse || fault == Fault::Decline) {
+  const bool unclosable = state == DeviceOpen && command == CloseDevice && unclosable_.contains(found->first);
+  if (fault == Fault::Refuse || fault == Fault::Decline || unclosable) {
     return Reply(state, CommandFailed, command);
   }
-  return AnswerCommand(session, command, payload);
+  Bytes reply = AnswerCommand(session, command, payload);
+  if (fault == Fault::Abandon && session.state == DeviceOpen) {
+    session = {SessionOpen};
+  }
+  return reply;
 }
 
 Bytes FakeMockServer::AnswerCommand(Session& session, std::uint32_t command, ByteView payload) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,7 @@ class FakeMockServer {
     Lost,     // The request is carried out, and no reply follows.
     Vanish,   // The request is carried out, and the connection ends before the reply.
     Cut,      // The request is carried out, and the connection ends halfway through the reply.
+    Abandon,  // The request is carried out and answered, and then the server closes the device of its session.
     Garbage,  // These take the place of carrying out the request.
     Silence,
     HangUp,
@@ -66,6 +68,9 @@ class FakeMockServer {
 
   // From now on, the device that a session holds open is closed when the connection of its client ends.
   void CloseDevicesOnHangUp() { closesOnHangUp_ = true; }
+
+  // From now on, the sessions open now have every closing of a device refused. Later sessions are spared.
+  void RefuseClosingsOfPresentSessions();
 
   std::size_t FaultsLeft() const;
   void ReleaseLateReply() { ++releases_; }
@@ -114,6 +119,7 @@ class FakeMockServer {
   std::map<std::string, std::shared_ptr<Device>> devices_;
   int devicesAdded_ = 0;
   std::map<utilities::Bytes, Session> sessions_;  // By client id.
+  std::set<utilities::Bytes> unclosable_;         // Client ids.
   std::map<std::uint8_t, utilities::Bytes> scripted_;
   std::vector<utilities::Bytes> requests_;
   std::vector<utilities::Bytes> deviceRequests_;

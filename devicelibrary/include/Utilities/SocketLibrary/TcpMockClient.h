@@ -52,6 +52,7 @@ class TcpMockClient final : public SocketEndpoint {
   void ClearBacklog();
   void CloseAbandonedDevice();
   bool RefusedFor(MockSession::State serverState) const;
+  bool RefusedByStatus() const;  // In our state, by a session that the server still holds.
   void FollowRefusal(MockSession::State serverState);
   void NoteUnanswered(SocketErrorCode code);
 

@@ -68,8 +68,12 @@ SocketErrorCode TcpMockClient::CloseDevice() {
   deviceInUse_ = false;
   const SocketErrorCode code = Exchange(Operation::CloseDevice);
   // A closing whose answer went astray may have been done: the server then refuses this one, having no device open.
-  if (RefusedFor(MockSession::State::SessionOpen)) {
+  // A server that refuses in our state says so also by calling the closing an invalid command, as after it closed
+  // the device by itself; until a request succeeds, that is only a sign of its state.
+  const bool unfit = RefusedByStatus() && code == SocketErrorCode::InvalidCommand;
+  if (RefusedFor(MockSession::State::SessionOpen) || unfit) {
     FollowRefusal(MockSession::State::SessionOpen);
+    stateInDoubt_ = stateInDoubt_ || unfit;
     return SocketErrorCode::Success;
   }
   NoteUnanswered(code);
@@ -90,8 +94,9 @@ SocketErrorCode TcpMockClient::ExchangeInSession(Operation operation, ByteView p
   FollowRefusal(MockSession::State::DeviceOpen);
   CloseAbandonedDevice();
   const SocketErrorCode again = Exchange(operation, payload);
-  // Refused in either state: there is none left to try.
-  stranded_ = stranded_ || refusedIn_.has_value() || refusedByStatus_;
+  // Refused in either state: there is none left to try. Once a closing has succeeded, the state is known, and the
+  // refusal is the server's answer to the request itself, such as an unknown device.
+  stranded_ = stranded_ || (stateInDoubt_ && (refusedIn_.has_value() || RefusedByStatus()));
   return again;
 }
 
@@ -118,6 +123,8 @@ void TcpMockClient::FollowRefusal(MockSession::State serverState) {
   stateInDoubt_ = stateInDoubt_ && !refusedIn_;
   session_.Follow(serverState);
 }
+
+bool TcpMockClient::RefusedByStatus() const { return refusedByStatus_ && !session_.IsRefused(); }
 
 // An opening or a closing without an answer that could be read may have been carried out all the same.
 void TcpMockClient::NoteUnanswered(SocketErrorCode code) {

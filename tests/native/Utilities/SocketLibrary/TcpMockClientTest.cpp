@@ -229,6 +229,47 @@ TEST_F(TcpMockClientTest, IsStrandedWhileTheServerRefusesToCloseItsDevice) {
 }
 
 // A garbled answer tells as little as none: the server may have opened the device.
+// The server answered a request to the device and then closed the device by itself: it refuses the closing, and any
+// request to the device before it, in its state or in ours.
+TEST_F(TcpMockClientTest, GoesOnAfterTheServerClosedTheDeviceByItself) {
+  for (const auto refusals : {FakeMockServer::Refusals::InClientsState, FakeMockServer::Refusals::InOwnState}) {
+    server.SetRefusals(refusals);
+    TcpMockClient fresh(FakeMockServer::Address, server.Port());
+    ASSERT_EQ(fresh.InitializeConnection(), Code::Success);
+    ASSERT_EQ(fresh.OpenSession(token), Code::Success);
+    ASSERT_EQ(fresh.OpenDevice(device), Code::Success);
+    server.Misbehave({Fault::Abandon});
+    EXPECT_EQ(fresh.SendDeviceRequest(TypeQuery, reply), Code::Success);
+    const test::ScopedClockFactors fairlyPatient({.timeout = 2});  // A refusal in the server's state is waited out.
+    EXPECT_EQ(fresh.CloseDevice(), Code::Success);
+    EXPECT_EQ(fresh.GetDevices(records), Code::Success);
+    ASSERT_EQ(fresh.OpenDevice(device), Code::Success);
+
+    // The same when the next request to the device finds it closed.
+    server.Misbehave({Fault::Abandon});
+    EXPECT_EQ(fresh.SendDeviceRequest(TypeQuery, reply), Code::Success);
+    EXPECT_NE(fresh.SendDeviceRequest(TypeQuery, reply), Code::Success);
+    EXPECT_EQ(fresh.CloseDevice(), Code::Success);
+    EXPECT_EQ(fresh.GetDevices(records), Code::Success);
+    ASSERT_EQ(fresh.OpenDevice(device), Code::Success);
+    EXPECT_EQ(fresh.SendDeviceRequest(TypeQuery, reply), Code::Success);
+    EXPECT_FALSE(fresh.IsSessionRefused() || fresh.IsStranded());
+  }
+}
+
+// Once the server has closed the device for us, a refusal of the request itself is its answer to it, not a sign of
+// a state that we cannot leave.
+TEST_F(TcpMockClientTest, AnUnknownDeviceAfterALostOpeningLeavesTheSessionUsable) {
+  OpenSession();
+  server.Misbehave({Fault::Lost});
+  EXPECT_EQ(Impatiently([&] { return client.OpenDevice(device); }), Code::ReceiveFailed);
+  const test::ScopedClockFactors fairlyPatient({.timeout = 2});
+  const Guid unknown = *StringToGuid("{0000ffff-0000-0000-0000-000000000000}");
+  EXPECT_EQ(client.OpenDevice(unknown), Code::DeviceIdNotFound);
+  EXPECT_FALSE(client.IsStranded());
+  EXPECT_EQ(GetDevices(), Code::Success);
+}
+
 TEST_F(TcpMockClientTest, GoesOnAfterAnOpeningWhoseAnswerWasGarbled) {
   OpenSession();
   server.EditNextReply([](Bytes& bytes) { bytes.at(0) = 'X'; });
