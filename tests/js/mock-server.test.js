@@ -254,6 +254,49 @@ for (const refusals of REFUSALS) {
   });
 }
 
+// A server may close an open device by itself, as when the device goes away for a moment; then it refuses the
+// requests to it, and the closing.
+for (const refusals of REFUSALS) {
+  test(`after the server closes an open device by itself, refusing in the ${refusals}'s state, the devices are served within seconds`, async (t) => {
+    const { manager, server, device } = await startSession(t, 'qorb5', 'qorb5');
+    server.refuseIn(refusals);
+    await device.set('speaker_treble_level', 3);
+    const devices = manager.getDevices();
+    const connectionEvents = devices.map((each) => recordEvents(each.connection()));
+    controls.setClockFactors({ timeout: 2 }); // A refusal in the server's state is waited out.
+    server.misbehave('speakerTrebleLevel', 'abandon');
+
+    const started = Date.now();
+    await Promise.allSettled([device.get('speaker_treble_level')]);
+    assert.equal(server.faultsLeft(), 0);
+    assert.equal(await read(device, 'speaker_treble_level'), 3);
+    const recovered = Date.now() - started;
+    assert.ok(recovered < 4000, `served again after ${recovered} ms`);
+    await assertServed(devices[1]);
+    assert.deepEqual(connectionEvents.flat(), []);
+    assert.deepEqual(manager.getDevices(), devices);
+  });
+}
+
+test('a session whose server never lets it close its device is replaced by a new session', async (t) => {
+  const { manager, server, device } = await startSession(t, 'qorb5');
+  await device.set('speaker_treble_level', 3);
+  const events = recordEvents(device.connection());
+  server.refuseClosingsOfPresentSessions();
+  await Promise.allSettled([device.get('speaker_bass_level')]);
+  await eventually(() => manager.getDevices().length === 0);
+
+  await manager.addMockServerSession(server);
+  await eventually(() => manager.getDevices().length === 1 && events.length >= 2);
+  assert.equal(manager.getDevices()[0], device);
+  assert.deepEqual(
+    events.map(([name]) => name),
+    ['disconnected', 'connected'],
+  );
+  assert.equal(await read(device, 'speaker_treble_level'), 3);
+  await assertServed(device);
+});
+
 for (const refusals of REFUSALS) {
   test(`after the server forgot the session, refusing in the ${refusals}'s state, a new session brings its devices back`, async (t) => {
     const { manager, server, device } = await startSession(t, 'qorb5');

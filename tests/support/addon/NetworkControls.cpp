@@ -50,7 +50,7 @@ std::vector<FakeMockServer::Fault> ReadFaults(Call info) {
   const std::map<std::string, FakeMockServer::Fault> named{
       {"none", None},     {"pieces", Pieces},   {"late", Late},       {"lost", Lost},
       {"cut", Cut},       {"garbage", Garbage}, {"silence", Silence}, {"hang-up", HangUp},
-      {"refuse", Refuse}, {"decline", Decline}, {"vanish", Vanish}};
+      {"refuse", Refuse}, {"decline", Decline}, {"vanish", Vanish},   {"abandon", Abandon}};
   std::vector<FakeMockServer::Fault> faults;
   for (std::size_t index = 1; index < info.Length(); ++index) {
     faults.push_back(named.at(ReadString(info[index])));
@@ -99,6 +99,8 @@ Napi::Value StartMockServer(Call start) {
   peer.Define("misbehaveOn", MisbehaveOn);
   peer.Define("refuseIn", RefuseIn);
   peer.Define("closeDevicesOnHangUp", [](Server& server, Call) { server.CloseDevicesOnHangUp(); });
+  peer.Define("refuseClosingsOfPresentSessions",
+              [](Server& server, Call) { server.RefuseClosingsOfPresentSessions(); });
   peer.Define("faultsLeft",
               [](Server& server, Call info) { return Napi::Value::From(info.Env(), server.FaultsLeft()); });
   peer.Define("releaseLateReply", [](Server& server, Call) { server.ReleaseLateReply(); });
