@@ -3,27 +3,21 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 
-const { editDeviceFile, eventually, loadTestModule, runScenario, startDevices, startOnUsb } = require('./support');
+const {
+  editDeviceFile,
+  eventually,
+  follow,
+  loadTestModule,
+  runScenario,
+  startDevices,
+  startOnUsb,
+  toneEvents,
+} = require('./support');
 
 const { controls } = loadTestModule();
 
-const completed = { message: 'Reached end of playback.', phase: 'complete' };
-const canceled = { message: 'Playback was canceled by an external actor.', phase: 'canceled' };
-const busy = { message: 'An audio playback event is already underway.', phase: 'failure' };
+const { completed, canceled, busy } = toneEvents;
 const calibrated = { message: 'Fast calibrate operation finished.', phase: 'complete', progress: 100 };
-
-/** Resolves with the payloads of `operation` once the final one has come. */
-function follow(operation) {
-  const payloads = [];
-  return new Promise((resolve) => {
-    operation.on('data', (payload) => {
-      payloads.push(payload);
-      if (payload.phase !== 'fast-calibrate') {
-        resolve(payloads);
-      }
-    });
-  });
-}
 
 /** Starts a tone that would outlast the test, and resolves once it can be heard. */
 async function playEndlessTone(device) {

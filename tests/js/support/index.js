@@ -4,5 +4,6 @@ module.exports = {
   ...require('./devices'),
   ...require('./folders'),
   ...require('./modules'),
+  ...require('./playback'),
   ...require('./scenario'),
 };

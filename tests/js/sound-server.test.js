@@ -1,0 +1,179 @@
+'use strict';
+
+// The module as it ships plays the test tone on a simulated bar, which has no endpoint of its own and so plays on the
+// system's default output: here the silent sink of the sound server that scripts/with-sound-server starts. What that
+// sink plays is recorded from its monitor.
+
+const assert = require('node:assert/strict');
+const { execFileSync, spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, test } = require('node:test');
+
+const {
+  eventually,
+  follow,
+  loadModule,
+  preset,
+  remove,
+  root,
+  runScenario,
+  startDevices,
+  toneEvents,
+} = require('./support');
+
+const { completed, canceled, busy } = toneEvents;
+
+const sampleRate = 44100;
+const bytesPerFrame = 4; // 16-bit stereo, as the clip
+const format = ['--format=s16le', `--rate=${sampleRate}`, '--channels=2'];
+
+const server = process.env.ZELMAR_SOUND_SERVER;
+const elsewhere = process.platform !== 'linux' && 'The sound server of these tests runs on Linux.';
+const noServer =
+  elsewhere || (!server && 'No sound server: scripts/test starts one and names it in ZELMAR_SOUND_SERVER.');
+
+// A sound server's clients keep a cookie file, by default in the user's home.
+const clientFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'zelmar-'));
+after(() => remove(clientFolder));
+const cookie = path.join(clientFolder, 'cookie');
+if (server) {
+  Object.assign(process.env, { PULSE_SERVER: server, PULSE_COOKIE: cookie });
+}
+
+/** The frames of the clip that the module plays. */
+function clipFrames() {
+  const clip = fs.readFileSync(path.join(root, 'build', preset, 'generated', 'TestClip.wav'));
+  return clip.subarray(clip.indexOf('data', 12) + 8);
+}
+
+/**
+ * The frames in which some sample is louder than the least step, in order: where a server inserts silence (at the
+ * start, or after the stream ran dry for a moment), or rounds the faintest samples, these still follow one another.
+ */
+function audibleFrames(frames) {
+  const audible = Buffer.alloc(frames.length);
+  let length = 0;
+  for (let offset = 0; offset + bytesPerFrame <= frames.length; offset += bytesPerFrame) {
+    if (Math.abs(frames.readInt16LE(offset)) > 1 || Math.abs(frames.readInt16LE(offset + 2)) > 1) {
+      length += frames.copy(audible, length, offset, offset + bytesPerFrame);
+    }
+  }
+  return audible.subarray(0, length);
+}
+
+const seconds = (bytes) => bytes.length / bytesPerFrame / sampleRate;
+
+/**
+ * Where `heard` stands in `played`, as a frame count, if it is a run of `played` that begins within `slack` seconds of
+ * its start. The server may let the first milliseconds of a stream go by unheard, which are the faintest of the fade.
+ */
+function findRun(heard, played, slack) {
+  for (let start = 0; start <= slack * sampleRate * bytesPerFrame; start += bytesPerFrame) {
+    if (heard.equals(played.subarray(start, start + heard.length))) {
+      return start / bytesPerFrame;
+    }
+  }
+  return undefined;
+}
+
+/** Records the default sink's monitor, from the moment that the first frames arrive. */
+async function record(t) {
+  const recorder = spawn('parec', ['--device=@DEFAULT_MONITOR@', ...format, '--raw', '--latency-msec=20'], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const chunks = [];
+  let length = 0;
+  let soundAt;
+  let errors = '';
+  recorder.stdout.on('data', (chunk) => {
+    chunks.push(chunk);
+    // The recorder sends whole frames, and a sound lasts for many.
+    soundAt ??= audibleFrames(chunk.subarray(0, chunk.length - (chunk.length % bytesPerFrame))).length
+      ? length
+      : undefined;
+    length += chunk.length;
+  });
+  recorder.stderr.on('data', (chunk) => (errors += chunk));
+  const exited = new Promise((resolve) => recorder.on('close', resolve));
+  t.after(() => {
+    recorder.kill();
+    return exited;
+  });
+  await eventually(() => length > 0 || recorder.exitCode !== null);
+  assert.ok(length > 0, `parec ended with ${recorder.exitCode}: ${errors}`);
+  return {
+    /** How many seconds have been recorded since the first sound, if there was one. */
+    soundFor: () => (soundAt === undefined ? undefined : (length - soundAt) / bytesPerFrame / sampleRate),
+    /** Resolves with all that was recorded, once `more` seconds have come after this call. */
+    async stop(more) {
+      const end = length + more * sampleRate * bytesPerFrame;
+      await eventually(() => length >= end);
+      return Buffer.concat(chunks);
+    },
+  };
+}
+
+/** The streams that the server plays, one line each. */
+const streams = () => execFileSync('pactl', ['list', 'short', 'sink-inputs'], { encoding: 'utf8' }).trim();
+
+test('the tone plays the whole clip on the default output, refuses a second one meanwhile, and completes', {
+  skip: noServer,
+}, async (t) => {
+  const recording = await record(t);
+  const { device } = await startDevices(t, { zelmar: loadModule(), simulated: ['qorb5'] });
+  const started = Date.now();
+  const ended = follow(device.playTestTone());
+  await eventually(() => recording.soundFor() > 0.5);
+  assert.deepEqual(await follow(device.playTestTone()), [busy]);
+  assert.deepEqual(await ended, [completed]);
+  const duration = (Date.now() - started) / 1000;
+
+  const played = audibleFrames(clipFrames());
+  const heard = audibleFrames(await recording.stop(0.5));
+  const start = findRun(heard, played, 0.05);
+  t.diagnostic(`Heard ${seconds(heard)} s of the clip's ${seconds(played)} s from frame ${start}, in ${duration} s`);
+  assert.notEqual(start, undefined, 'What was heard is not the clip.');
+  assert.ok(seconds(played) - seconds(heard) < 0.1, `Only ${seconds(heard)} s of the clip was heard.`);
+  await eventually(() => streams() === '');
+});
+
+// The library lets the stream go when the server next asks it for frames, which a silent sink does about once a second.
+test('a cancel ends the stream within a wait for the server, and the sound with it', { skip: noServer }, async (t) => {
+  const recording = await record(t);
+  const { device } = await startDevices(t, { zelmar: loadModule(), simulated: ['qorb5'] });
+  const tone = device.playTestTone();
+  const ended = follow(tone);
+  await eventually(() => recording.soundFor() > 1);
+  assert.notEqual(streams(), '');
+
+  const heardBefore = recording.soundFor();
+  const canceledAt = Date.now();
+  tone.cancel();
+  assert.deepEqual(await ended, [canceled]);
+  const waited = Date.now() - canceledAt;
+  await eventually(() => streams() === '');
+  const heard = audibleFrames(await recording.stop(0.5));
+  t.diagnostic(`Ended ${waited} ms after the cancel; heard ${seconds(heard)} s, ${heardBefore} s before the cancel`);
+  assert.ok(waited < 3000, `The tone ended ${waited} ms after the cancel.`);
+  assert.notEqual(findRun(heard, audibleFrames(clipFrames()), 0.05), undefined, 'What was heard is not the clip.');
+  assert.ok(seconds(heard) < heardBefore + 2, `The tone sounded on after the cancel: ${seconds(heard)} s heard.`);
+});
+
+test('without a sound server the tone fails to open the output', {
+  skip: elsewhere || (fs.existsSync('/dev/snd') && 'This machine has sound devices, which need no server.'),
+}, async () => {
+  const env = { PULSE_SERVER: `unix:${path.join(clientFolder, 'none')}`, PULSE_COOKIE: cookie };
+  await runScenario(
+    async () => {
+      const assert = require('node:assert/strict');
+      const { follow, loadModule, startDevices } = require('./support');
+      const { device, stop } = await startDevices(null, { zelmar: loadModule(), simulated: ['qorb5'] });
+      const failed = { message: 'Failed to initialize playback device.', phase: 'failure' };
+      assert.deepEqual(await follow(device.playTestTone()), [failed]);
+      stop();
+    },
+    { env },
+  );
+});
