@@ -78,9 +78,13 @@ function findRun(heard, played, slack) {
   return undefined;
 }
 
+// The server's own tools run as they were built, without a sanitizer that this process may have been given.
+const { LD_PRELOAD, ...toolEnvironment } = process.env;
+
 /** Records the default sink's monitor, from the moment that the first frames arrive. */
 async function record(t) {
   const recorder = spawn('parec', ['--device=@DEFAULT_MONITOR@', ...format, '--raw', '--latency-msec=20'], {
+    env: toolEnvironment,
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const chunks = [];
@@ -116,7 +120,8 @@ async function record(t) {
 }
 
 /** The streams that the server plays, one line each. */
-const streams = () => execFileSync('pactl', ['list', 'short', 'sink-inputs'], { encoding: 'utf8' }).trim();
+const streams = () =>
+  execFileSync('pactl', ['list', 'short', 'sink-inputs'], { env: toolEnvironment, encoding: 'utf8' }).trim();
 
 test('the tone plays the whole clip on the default output, refuses a second one meanwhile, and completes', {
   skip: noServer,
@@ -165,6 +170,11 @@ test('without a sound server the tone fails to open the output', {
   skip: elsewhere || (fs.existsSync('/dev/snd') && 'This machine has sound devices, which need no server.'),
 }, async () => {
   const env = { PULSE_SERVER: `unix:${path.join(clientFolder, 'none')}`, PULSE_COOKIE: cookie };
+  // The audio library tries the JACK client library last, which leaves what its constructors allocated behind when it
+  // is unloaded. Loaded from the start, it stays, and so does the way to that memory; the leak check goes on.
+  if (process.env.LD_PRELOAD) {
+    env.LD_PRELOAD = `${process.env.LD_PRELOAD} libjack.so.0`;
+  }
   await runScenario(
     async () => {
       const assert = require('node:assert/strict');
