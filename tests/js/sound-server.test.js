@@ -170,11 +170,6 @@ test('without a sound server the tone fails to open the output', {
   skip: elsewhere || (fs.existsSync('/dev/snd') && 'This machine has sound devices, which need no server.'),
 }, async () => {
   const env = { PULSE_SERVER: `unix:${path.join(clientFolder, 'none')}`, PULSE_COOKIE: cookie };
-  // The audio library tries the JACK client library last, which leaves what its constructors allocated behind when it
-  // is unloaded. Loaded from the start, it stays, and so does the way to that memory; the leak check goes on.
-  if (process.env.LD_PRELOAD) {
-    env.LD_PRELOAD = `${process.env.LD_PRELOAD} libjack.so.0`;
-  }
   await runScenario(
     async () => {
       const assert = require('node:assert/strict');
