@@ -32,7 +32,8 @@ const format = ['--format=s16le', `--rate=${sampleRate}`, '--channels=2'];
 const server = process.env.ZELMAR_SOUND_SERVER;
 const elsewhere = process.platform !== 'linux' && 'The sound server of these tests runs on Linux.';
 const noServer =
-  elsewhere || (!server && 'No sound server: scripts/test starts one and names it in ZELMAR_SOUND_SERVER.');
+  elsewhere ||
+  (!server && 'No sound server: scripts/test, or scripts/with-sound-server <command>, starts one for its command.');
 
 // A sound server's clients keep a cookie file, by default in the user's home.
 const clientFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'zelmar-'));
