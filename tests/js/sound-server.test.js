@@ -120,6 +120,13 @@ async function record(t) {
   };
 }
 
+/** A function that gives the time at which `operation` emitted its first event. */
+function timeOfFirstEvent(operation) {
+  let at;
+  operation.on('data', () => (at ??= Date.now()));
+  return () => at;
+}
+
 /** The streams that the server plays, one line each. */
 const streams = () =>
   execFileSync('pactl', ['list', 'short', 'sink-inputs'], { env: toolEnvironment, encoding: 'utf8' }).trim();
@@ -130,11 +137,13 @@ test('the tone plays the whole clip on the default output, refuses a second one 
   const recording = await record(t);
   const { device } = await startDevices(t, { zelmar: loadModule(), simulated: ['qorb5'] });
   const started = Date.now();
-  const ended = follow(device.playTestTone());
+  const tone = device.playTestTone();
+  const endedAt = timeOfFirstEvent(tone);
+  const ended = follow(tone);
   await eventually(() => recording.soundFor() > 0.5);
   assert.deepEqual(await follow(device.playTestTone()), [busy]);
   assert.deepEqual(await ended, [completed]);
-  const duration = (Date.now() - started) / 1000;
+  const duration = (endedAt() - started) / 1000;
 
   const played = audibleFrames(clipFrames());
   const heard = audibleFrames(await recording.stop(0.5));
@@ -145,11 +154,13 @@ test('the tone plays the whole clip on the default output, refuses a second one 
   await eventually(() => streams() === '');
 });
 
-// The library lets the stream go when the server next asks it for frames, which a silent sink does about once a second.
-test('a cancel ends the stream within a wait for the server, and the sound with it', { skip: noServer }, async (t) => {
+// The last event comes as soon as the output has been released. The JavaScript thread is then held for a second, so
+// what awaits that event goes on a second later: its time is taken in a listener.
+test('a cancel ends the tone at once: its stream leaves and the sound stops', { skip: noServer }, async (t) => {
   const recording = await record(t);
   const { device } = await startDevices(t, { zelmar: loadModule(), simulated: ['qorb5'] });
   const tone = device.playTestTone();
+  const endedAt = timeOfFirstEvent(tone);
   const ended = follow(tone);
   await eventually(() => recording.soundFor() > 1);
   assert.notEqual(streams(), '');
@@ -158,13 +169,13 @@ test('a cancel ends the stream within a wait for the server, and the sound with 
   const canceledAt = Date.now();
   tone.cancel();
   assert.deepEqual(await ended, [canceled]);
-  const waited = Date.now() - canceledAt;
+  const waited = endedAt() - canceledAt;
   await eventually(() => streams() === '');
   const heard = audibleFrames(await recording.stop(0.5));
   t.diagnostic(`Ended ${waited} ms after the cancel; heard ${seconds(heard)} s, ${heardBefore} s before the cancel`);
-  assert.ok(waited < 3000, `The tone ended ${waited} ms after the cancel.`);
+  assert.ok(waited < 500, `The tone ended ${waited} ms after the cancel.`);
   assert.notEqual(findRun(heard, audibleFrames(clipFrames()), 0.05), undefined, 'What was heard is not the clip.');
-  assert.ok(seconds(heard) < heardBefore + 2, `The tone sounded on after the cancel: ${seconds(heard)} s heard.`);
+  assert.ok(seconds(heard) < heardBefore + 0.5, `The tone sounded on after the cancel: ${seconds(heard)} s heard.`);
 });
 
 test('without a sound server the tone fails to open the output', {
