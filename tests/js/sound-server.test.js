@@ -5,7 +5,7 @@
 // sink plays is recorded from its monitor.
 
 const assert = require('node:assert/strict');
-const { execFileSync, spawn } = require('node:child_process');
+const { execFileSync, spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -193,4 +193,39 @@ test('without a sound server the tone fails to open the output', {
     },
     { env },
   );
+});
+
+test('the sound server of a run ends with it, however the command ends', {
+  skip: elsewhere || (spawnSync('pulseaudio', ['--version']).status !== 0 && 'No sound server is installed.'),
+}, async () => {
+  // The command names the server's folder, then ends by itself, by a crash or by a Ctrl-C to its whole process group.
+  const cases = [
+    { ending: 'exit 3', status: 3 },
+    { ending: 'kill -SEGV $$', status: 128 + 11 },
+    { ending: 'exec sleep 60', interrupt: true, status: 130 },
+  ];
+  for (const { ending, interrupt, status } of cases) {
+    const command = ['bash', '-c', `echo "$ZELMAR_SOUND_SERVER"; ${ending}`];
+    const run = spawn(path.join(root, 'scripts', 'with-sound-server'), command, {
+      env: toolEnvironment,
+      detached: true,
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let output = '';
+    let errors = '';
+    run.stdout.on('data', (chunk) => (output += chunk));
+    run.stderr.on('data', (chunk) => (errors += chunk));
+    const exited = new Promise((resolve) => run.on('close', resolve));
+    await eventually(() => output.includes('\n') || run.exitCode !== null);
+    const folder = path.dirname(output.trim().replace(/^unix:/, ''));
+    assert.match(folder, /zelmar-sound/, `${ending}: ${errors}`);
+    if (interrupt) {
+      process.kill(-run.pid, 'SIGINT');
+    }
+    assert.equal(await exited, status, `${ending}: ${errors}`);
+    assert.doesNotMatch(errors, /sound server/, ending);
+    assert.equal(fs.existsSync(folder), false, ending);
+    // Its command line names its folder.
+    assert.equal(spawnSync('pgrep', ['-f', '--', folder]).status, 1, `${ending}: the server runs on.`);
+  }
 });
