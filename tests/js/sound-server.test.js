@@ -211,7 +211,9 @@ test('without a sound server the tone fails to open the output', {
 });
 
 test('the sound server of a run ends with it, however the command ends', {
-  skip: elsewhere || (spawnSync('pulseaudio', ['--version']).status !== 0 && 'No sound server is installed.'),
+  skip:
+    elsewhere ||
+    (spawnSync('pulseaudio', ['--version'], { env: toolEnvironment }).status !== 0 && 'No sound server is installed.'),
 }, async () => {
   // The command names the server's folder, then ends by itself, by a crash or by a Ctrl-C to its whole process group.
   const cases = [
@@ -241,6 +243,7 @@ test('the sound server of a run ends with it, however the command ends', {
     assert.doesNotMatch(errors, /sound server/, ending);
     assert.equal(fs.existsSync(folder), false, ending);
     // Its command line names its folder.
-    assert.equal(spawnSync('pgrep', ['-f', '--', folder]).status, 1, `${ending}: the server runs on.`);
+    const running = spawnSync('pgrep', ['-f', '--', folder], { env: toolEnvironment });
+    assert.equal(running.status, 1, `${ending}: the server runs on.`);
   }
 });
