@@ -126,7 +126,7 @@ class Command {
   Support support;
   protocol::uni_connect::RoutingHeader ucpRoute;
   utilities::ByteWriter payload;
-  bool resendable = true;  // False where a second send would undo the first, as a toggle does.
+  bool resendable = true;  // False where a second send would act again, as a step or a toggle does.
 
  protected:
   // Throws MissingChannel when `args` lacks the firmware record or the channel.

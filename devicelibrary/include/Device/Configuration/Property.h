@@ -70,6 +70,9 @@ struct Property {
   bool hidden = false;       // It works, but the catalogue leaves it out.
   bool pushCapable = false;  // The device also sends it unasked.
   bool routed = false;       // The hub passes it on to its components.
+  // A set acts on what the device holds or does at the time: it steps, presses, toggles, restarts or starts a run, so a
+  // second one would act again. A set whose reply is lost may have taken effect, so it is not sent again.
+  bool sentOnce = false;
   OpRule op = OpRule::ByPayload;
   std::chrono::milliseconds firstRetryDelay{1};  // The pause before the first read.
 

@@ -41,6 +41,9 @@ Command::Command(const Property& property, std::size_t index, command::CommandAr
   if (property.prepare != nullptr) {
     property.prepare(*this);
   }
+  if (property.sentOnce && IsSet()) {
+    resendable = false;
+  }
   if (property.validated) {
     Validate();
   }

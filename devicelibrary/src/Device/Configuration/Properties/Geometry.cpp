@@ -220,6 +220,7 @@ constexpr Property FastCalibration{
                  {Qorb7, {3, 2, 16}, Since(2, 0, 0)},
                  {Qorb9, {8, 10, 8}, Since(0, 9, 0)},
                  {VexaHub, {0, 12, 8}, Since(0, 9, 0)}},
+    .sentOnce = true,
     .prepare = PrepareCalibration,
     .encode = EncodeByteUnlessHub,
     .decode = DecodeCalibration,

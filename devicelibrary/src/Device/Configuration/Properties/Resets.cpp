@@ -19,6 +19,7 @@ constexpr Property DevAdminReset{
     .range = {0, 3},
     .texts = {{0, "soft"}, {1, "hard"}, {2, "factory"}, {3, "config"}},
     .products = {{Qorb9, {128, 2, 8}, Since(1, 2, 0)}},
+    .sentOnce = true,
     .encode = EncodeResetKind,
 };
 
@@ -61,6 +62,7 @@ constexpr Property ShutDown{
     .access = WriteOnly,
     .range = {1, 1},
     .products = {{VexaHub, {0, 14, 0}, Since(0, 5, 0), Manufacturing}},
+    .sentOnce = true,
     .prepare = AlwaysSet,
     .encode = EncodeNothing,
 };
@@ -72,6 +74,7 @@ constexpr Property Chip1Shutdown{
     .products = {{VexaHub, {0, 14, 0}, Since(0, 5, 0)}},
     .hidden = true,
     .routed = true,
+    .sentOnce = true,
     .prepare = AlwaysSet,
     .encode = EncodeNothing,
 };
@@ -85,6 +88,7 @@ constexpr Property PowerReset{
                  {VexaHub, {1, 1, 7}, AnyVersion, Manufacturing},
                  {VexaBar | VexaPod, {7, 35, 7}, Never, Manufacturing}},
     .hidden = true,
+    .sentOnce = true,
     .op = OpRule::ByValues,
     .encode = EncodeByteUnlessHub,
 };
@@ -97,6 +101,7 @@ constexpr Property SystemReset{
                  {VexaHub, {1, 27, 8}, Since(1, 0, 0), Development},
                  {VexaHub, {1, 27, 7}, Since(3, 1, 0), Manufacturing}},
     .minUcpApiVersion = 2,
+    .sentOnce = true,
     .op = OpRule::ByValues,
     .encode = EncodeNothing,
 };
@@ -106,6 +111,7 @@ constexpr Property UsbReset{
     .access = WriteOnly,
     .range = {1, 1},
     .products = {{Qorb9, {7, 39, 7}, AnyVersion, Manufacturing}, {VexaHub, {1, 2, 7}, AnyVersion, Manufacturing}},
+    .sentOnce = true,
     .op = OpRule::ByValues,
     .encode = EncodeByteUnlessHub,
 };
@@ -115,6 +121,7 @@ constexpr Property UsbHubReset{
     .access = WriteOnly,
     .range = {1, 1},
     .products = {{VexaHub, {1, 3, 7}, Since(3, 1, 0), Manufacturing}},
+    .sentOnce = true,
     .op = OpRule::ByValues,
     .encode = EncodeNothing,
 };
@@ -142,6 +149,7 @@ constexpr Property RpiReset{
     .range = {1, 1},
     .products = {{VexaHub, {1, 26, 7}, Since(3, 1, 0), Manufacturing}},
     .minUcpApiVersion = 2,
+    .sentOnce = true,
     .op = OpRule::ByValues,
     .encode = EncodeNothing,
 };

@@ -39,19 +39,27 @@ constexpr Property SpeakerVolume{
 // The hub takes volume steps and mute as presses of its buttons, all under the same ids.
 enum HubButton : std::uint8_t { VolumeUpButton = 1, VolumeDownButton = 2, MuteButton = 4 };
 
+// A simulated hub stores the mute state that it is given.
+template <HubButton Button>
+bool IsPress(const Command& command) {
+  return command.IsHub() && !(Button == MuteButton && IsSimulated(command.Transport()));
+}
+
+// A press acts on the state that it finds, so the mute button, pressed twice, is off again.
 template <HubButton Button>
 void PrepareButton(Command& command) {
   AdmitSimulatedHub(command);
   if (command.IsHub()) {
     command.range.max = Button;
   }
+  if (command.IsSet() && IsPress<Button>(command)) {
+    command.resendable = false;
+  }
 }
 
 template <HubButton Button>
 void EncodeButton(Command& command) {
-  // A simulated hub stores the mute state that it is given.
-  const bool pressed = command.IsHub() && !(Button == MuteButton && IsSimulated(command.Transport()));
-  command.SetValue(pressed ? int{Button} : command.Values().front());
+  command.SetValue(IsPress<Button>(command) ? int{Button} : command.Values().front());
 }
 
 constexpr Property SpeakerVolumeUp{
@@ -62,6 +70,7 @@ constexpr Property SpeakerVolumeUp{
                  {Qorb7, {1, 33, 2}, Since(2, 0, 0)},
                  {Qorb9, {8, 33, 8}, Since(0, 9, 0)},
                  {VexaHub, {1, 0, 8}, Since(0, 9, 0)}},
+    .sentOnce = true,
     .prepare = PrepareButton<VolumeUpButton>,
     .encode = EncodeButton<VolumeUpButton>,
     .decode = DecodeByteAndSettle,
@@ -75,6 +84,7 @@ constexpr Property SpeakerVolumeDown{
                  {Qorb7, {1, 34, 2}, Since(2, 0, 0)},
                  {Qorb9, {8, 34, 8}, Since(0, 9, 0)},
                  {VexaHub, {1, 0, 8}, Since(0, 9, 0)}},
+    .sentOnce = true,
     .prepare = PrepareButton<VolumeDownButton>,
     .encode = EncodeButton<VolumeDownButton>,
     .decode = DecodeByteAndSettle,

@@ -230,6 +230,7 @@ constexpr Property PoEReset{
     .access = WriteOnly,
     .range = {0, 1},
     .products = {{VexaHub, {1, 4, 7}, Since(0, 3, 0), Manufacturing}},
+    .sentOnce = true,
     .op = OpRule::ByValues,
     .prepare = ReachSecondChip,
 };

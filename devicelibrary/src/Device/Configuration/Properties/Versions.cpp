@@ -325,6 +325,7 @@ constexpr Property ZfwupCmd{
               {UpdateBegin, "UpdateBegin"}},
     .products = {{VexaHub, {0, 10, 0}, AnyVersion, KnownBuilds}},
     .hidden = true,
+    .sentOnce = true,
     .encode = EncodeUpdateAction,
 };
 

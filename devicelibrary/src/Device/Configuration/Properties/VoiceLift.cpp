@@ -323,6 +323,7 @@ constexpr Property ActionTrigger{
     .products = {{VexaHub, {1, 31}, Since(1, 20, 0)}},
     .minUcpApiVersion = 7,
     .hidden = true,
+    .sentOnce = true,
 };
 
 void EncodeBarAction(Command& command) {
@@ -338,6 +339,7 @@ constexpr Property ActionTriggerBar{
     .texts = {{0, "BarIdentify"}},
     .products = {{VexaHub, {1, 32}, Since(1, 20, 0)}},
     .minUcpApiVersion = 7,
+    .sentOnce = true,
     .encode = EncodeBarAction,
 };
 
