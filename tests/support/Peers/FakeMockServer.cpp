@@ -80,6 +80,17 @@ bool IsCommand(ByteView request, std::pair<std::uint32_t, std::uint32_t> stateAn
   return state == stateAndCommand.first && in.Skip(16).U32Le() == stateAndCommand.second;
 }
 
+// Whether the request asks the device to change the value at this path of its document.
+bool IsWriteAt(ByteView request, std::string_view path) {
+  ByteReader in(request);
+  const std::uint32_t state = in.Skip(4).U32Le();
+  const std::uint32_t command = in.Skip(16).U32Le();
+  const std::uint8_t operation = in.Skip(4).U8();
+  const std::uint32_t textSize = in.U32Be();
+  const std::string_view text = AsText(in.Skip(4).Take(textSize));
+  return in.Ok() && state == DeviceOpen && command == DeviceRequest && operation >= ResetToDefaults && text == path;
+}
+
 Bytes Reply(std::uint32_t state, Status status, std::uint32_t type, ByteView body = {}) {
   return ByteWriter().Append("QRTC").Append(ServerId).U32Le(state).U32Le(status).U32Le(type).Append(body).Take();
 }
@@ -218,12 +229,22 @@ void FakeMockServer::Misbehave(std::vector<Fault> faults, std::string trigger) {
   faults_.assign(faults.begin(), faults.end());
   trigger_ = std::move(trigger);
   triggerCommand_.reset();
+  writtenPath_.reset();
 }
 
 void FakeMockServer::MisbehaveOn(std::uint32_t state, std::uint32_t command, std::vector<Fault> faults) {
   const std::lock_guard lock(mutex_);
   faults_.assign(faults.begin(), faults.end());
   triggerCommand_ = {state, command};
+  writtenPath_.reset();
+}
+
+void FakeMockServer::MisbehaveOnWrites(std::string path, std::vector<Fault> faults) {
+  const std::lock_guard lock(mutex_);
+  faults_.assign(faults.begin(), faults.end());
+  trigger_.clear();
+  triggerCommand_.reset();
+  writtenPath_ = std::move(path);
 }
 
 void FakeMockServer::RefuseClosingsOfPresentSessions() {
@@ -327,6 +348,7 @@ bool FakeMockServer::Respond(LoopbackSocket& socket, const Bytes& request) {
   requests_.push_back(request);
   Fault fault = Fault::None;
   const bool triggered = triggerCommand_ ? !IsInitialization(request) && IsCommand(request, *triggerCommand_)
+                         : writtenPath_  ? !IsInitialization(request) && IsWriteAt(request, *writtenPath_)
                                          : AsText(request).find(trigger_) != std::string_view::npos;
   if (!faults_.empty() && triggered) {
     fault = faults_.front();

@@ -64,6 +64,10 @@ class FakeMockServer {
   // The same for the requests of one command of the session, made in one state of it.
   void MisbehaveOn(std::uint32_t state, std::uint32_t command, std::vector<Fault> faults);
 
+  // The same for the requests that change the value at `path` of a device's document (its keys joined by '\\'), as a
+  // set does: a fault that carries out the request has then done the set's work.
+  void MisbehaveOnWrites(std::string path, std::vector<Fault> faults);
+
   void SetRefusals(Refusals refusals) { refusals_ = refusals; }
 
   // From now on, the device that a session holds open is closed when the connection of its client ends.
@@ -126,6 +130,7 @@ class FakeMockServer {
   std::deque<Fault> faults_;
   std::string trigger_;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> triggerCommand_;  // State and command.
+  std::optional<std::string> writtenPath_;
   std::function<void(utilities::Bytes&)> edit_;
 
   std::atomic<Refusals> refusals_ = Refusals::InClientsState;

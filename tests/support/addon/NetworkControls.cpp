@@ -71,6 +71,11 @@ void MisbehaveOn(FakeMockServer& server, Call info) {
   server.MisbehaveOn(opening ? SessionOpen : DeviceOpen, opening ? OpenDevice : CloseDevice, ReadFaults(info));
 }
 
+// misbehaveOnWrites(path, ...faults): for the changes of the value at that path of a device's document.
+void MisbehaveOnWrites(FakeMockServer& server, Call info) {
+  server.MisbehaveOnWrites(ReadString(info[0]), ReadFaults(info));
+}
+
 // refuseIn('client' | 'server'): the state that the server's refusals carry, its client's by default.
 void RefuseIn(FakeMockServer& server, Call info) {
   using enum FakeMockServer::Refusals;
@@ -97,6 +102,7 @@ Napi::Value StartMockServer(Call start) {
   });
   peer.Define("misbehave", Misbehave);
   peer.Define("misbehaveOn", MisbehaveOn);
+  peer.Define("misbehaveOnWrites", MisbehaveOnWrites);
   peer.Define("refuseIn", RefuseIn);
   peer.Define("closeDevicesOnHangUp", [](Server& server, Call) { server.CloseDevicesOnHangUp(); });
   peer.Define("refuseClosingsOfPresentSessions",
