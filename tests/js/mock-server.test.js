@@ -330,3 +330,74 @@ test('a get on a device that the server removes meanwhile rejects, and the other
   await assertServed(kept);
   await eventually(() => manager.getDevices().length === 1 && manager.getDevices()[0] === kept);
 });
+
+// The server carries out the write of a set, and its answer is lost: dropped, with the connection, or late.
+const WRITE_LOSSES = ['lost', 'vanish', 'late'];
+
+// Loses the answers to the next writes at `path`, then returns how many it lost.
+async function loseWrites(server, path, fault, count, act) {
+  controls.setClockFactors({});
+  server.misbehaveOnWrites(path, ...Array(count).fill(fault));
+  try {
+    return { outcome: await act().then(String, (error) => error), lost: count - server.faultsLeft() };
+  } finally {
+    const held = fault === 'late' ? count - server.faultsLeft() : 0;
+    server.misbehave('');
+    for (let index = 0; index < held; index += 1) {
+      server.releaseLateReply();
+    }
+    controls.setClockFactors(PATIENT);
+  }
+}
+
+// A step writes the volume, and then clears the mute. The hub's volume is in decibels, and starts at its top, 0.
+const STEPS = [
+  { type: 'qorb5', name: 'speaker_volume_up', step: 1 },
+  { type: 'qorb5', name: 'speaker_volume_down', step: -1 },
+  { type: 'VEXA_SystemHub', name: 'speaker_volume_up', step: 1, room: 6 },
+  { type: 'VEXA_SystemHub', name: 'speaker_volume_down', step: -1 },
+];
+
+for (const { type, name, step, room = 0 } of STEPS) {
+  test(`a ${name} on ${type} whose answer is lost after the step is not sent again, and rejects`, async (t) => {
+    const { server, device, ids } = await startSession(t, type);
+    const volume = () => Number(server.document(ids[0]).state.speakerVolume);
+    for (let index = 0; index < room; index += 1) {
+      await device.set('speaker_volume_down', 1);
+    }
+    for (const fault of WRITE_LOSSES) {
+      for (const count of [1, 6]) {
+        const before = volume();
+        const { outcome, lost } = await loseWrites(server, 'state\\speakerMute', fault, count, () =>
+          device.set(name, 1),
+        );
+        const form = `${fault} × ${count}`;
+        assert.equal(outcome.message, 'Failed to set value.', form);
+        assert.match(outcome.details, /: Error\w+$/, form);
+        assert.equal(lost, 1, form);
+        assert.equal(volume(), before + step, form);
+      }
+    }
+    // A read tells where the volume stands. The hub's firmware here has no read of it.
+    if (type === 'qorb5') {
+      assert.equal(await read(device, 'speaker_volume'), volume());
+    }
+  });
+}
+
+// An absolute set may be sent again: its value is stored, once, whichever way its first answer went.
+for (const { type, name, key, values } of [
+  { type: 'qorb5', name: 'speaker_bass_level', key: 'speakerBassLevel', values: [20, 33] },
+  { type: 'VEXA_SystemHub', name: 'speaker_mute', key: 'speakerMute', values: [0, 1] },
+]) {
+  test(`a ${name} on ${type} whose answer is lost after the write succeeds on its resend`, async (t) => {
+    const { server, device } = await startSession(t, type);
+    for (const fault of WRITE_LOSSES) {
+      await device.set(name, values[0]);
+      const { outcome, lost } = await loseWrites(server, `state\\${key}`, fault, 1, () => device.set(name, values[1]));
+      assert.equal(outcome, 'success', fault);
+      assert.equal(lost, 1, fault);
+      assert.equal(await read(device, name), values[1], fault);
+    }
+  });
+}

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -75,6 +76,36 @@ TEST(PropertyAccess, EachHalfOfTheRoomRecordIsWrittenWithTheOtherAsItWasRead) {
   EXPECT_EQ(bench.bar->GetValue(8, 23), RoomRecord({21, 22, 23, 24, 25, 26, -7, 8, 9}, 3));
   EXPECT_TRUE(Set(device, "second_bar_info", values)->Ok());
   EXPECT_EQ(Get(device, "second_bar_info")->payload, RoomRecord({21, 22, 23, 24, 25, 26, 17, 18, 19}, 2));
+}
+
+// The bar carries out each set, and its reply is lost once or every time: a step or a start is not sent again, and
+// fails; a value is sent again, six times in all.
+TEST(PropertyAccess, ASetThatWouldActAgainIsSentOnceWhenItsReplyIsLost) {
+  struct Case {
+    const char* name;
+    std::uint8_t function;
+    int value;
+    bool resent;
+  };
+  constexpr std::uint8_t Category = 8;
+  constexpr int Sends = 6;
+  const Case cases[] = {{"speaker_volume_up", 33, 1, false},
+                        {"speaker_volume_down", 34, 1, false},
+                        {"fast_calibration", 10, 1, false},
+                        {"speaker_bass_level", 5, 40, true}};
+  UsbBench bench({.productId = 3});
+  Device& device = bench.Start();
+  for (const Case& each : cases) {
+    for (const int lost : {1, Sends}) {
+      int carriedOut = 0;
+      bench.bar->OnRequest(Category, each.function, [&](const WireRequest& request) -> std::optional<Bytes> {
+        return ++carriedOut <= lost ? std::nullopt : std::optional(ValueReply(request, request.payload));
+      });
+      const ResponsePtr response = Set(device, each.name, {each.value});
+      EXPECT_EQ(response->Ok(), each.resent && lost < Sends) << each.name << " " << lost;
+      EXPECT_EQ(carriedOut, each.resent ? std::min(lost + 1, Sends) : 1) << each.name << " " << lost;
+    }
+  }
 }
 
 TEST(PropertyAccess, AHubIdentifiesOnlyWhatItHasAndTogglesItsMuteOnlyWhenAsked) {

@@ -94,6 +94,8 @@ ResponsePtr Agent::Send(const std::string& name, const std::vector<int>& values,
       response->message = "success";
       return response;
     }
+    // A resend is a new request with the next sequence number on the same channel, which the device carries out
+    // again; so a set that would then act twice is not resent.
     if (attempt + 1 >= sends || IsShutDown() || !request->resendable) {
       return response;
     }
