@@ -331,22 +331,25 @@ test('a get on a device that the server removes meanwhile rejects, and the other
   await eventually(() => manager.getDevices().length === 1 && manager.getDevices()[0] === kept);
 });
 
-// The server carries out the write of a set, and its answer is lost: dropped, with the connection, or late.
+// The server carries out the write of a set, and its answer is lost: dropped, with the connection, or late. A late
+// answer waits until the test is done with late answers, as the releases are not told apart.
 const WRITE_LOSSES = ['lost', 'vanish', 'late'];
 
-// Loses the answers to the next writes at `path`, then returns how many it lost.
+// Loses the answers to the next writes at `path`, and returns the outcome of `act` and how many answers it lost.
 async function loseWrites(server, path, fault, count, act) {
   controls.setClockFactors({});
   server.misbehaveOnWrites(path, ...Array(count).fill(fault));
   try {
     return { outcome: await act().then(String, (error) => error), lost: count - server.faultsLeft() };
   } finally {
-    const held = fault === 'late' ? count - server.faultsLeft() : 0;
     server.misbehave('');
-    for (let index = 0; index < held; index += 1) {
-      server.releaseLateReply();
-    }
     controls.setClockFactors(PATIENT);
+  }
+}
+
+function releaseLate(server, count) {
+  for (let index = 0; index < count; index += 1) {
+    server.releaseLateReply();
   }
 }
 
@@ -365,6 +368,7 @@ for (const { type, name, step, room = 0 } of STEPS) {
     for (let index = 0; index < room; index += 1) {
       await device.set('speaker_volume_down', 1);
     }
+    let late = 0;
     for (const fault of WRITE_LOSSES) {
       for (const count of [1, 6]) {
         const before = volume();
@@ -376,8 +380,10 @@ for (const { type, name, step, room = 0 } of STEPS) {
         assert.match(outcome.details, /: Error\w+$/, form);
         assert.equal(lost, 1, form);
         assert.equal(volume(), before + step, form);
+        late += fault === 'late' ? lost : 0;
       }
     }
+    releaseLate(server, late);
     // A read tells where the volume stands. The hub's firmware here has no read of it.
     if (type === 'qorb5') {
       assert.equal(await read(device, 'speaker_volume'), volume());
@@ -399,5 +405,6 @@ for (const { type, name, key, values } of [
       assert.equal(lost, 1, fault);
       assert.equal(await read(device, name), values[1], fault);
     }
+    releaseLate(server, 1);
   });
 }

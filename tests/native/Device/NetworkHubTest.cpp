@@ -186,6 +186,21 @@ TEST_F(NetworkHubTest, AMuteSetWhoseReplyIsLostIsNotToggledBack) {
       1);
 }
 
+// The hub takes these as presses of its buttons, which act on the state that they find.
+TEST_F(NetworkHubTest, AButtonPressWhoseReplyIsLostIsPressedOnceAndFails) {
+  Device& device = Start();
+  hub_.HoldBack(1, 0, FakeVexaHub::Lost, FakeVexaHub::Always);
+  for (const char* name : {"speaker_volume_up", "speaker_volume_down", "speaker_mute"}) {
+    const auto presses = [this] {
+      return std::ranges::count_if(
+          hub_.Requests(), [](const WireRequest& request) { return request.category == 1 && request.function == 0; });
+    };
+    const auto before = presses();
+    EXPECT_FALSE(Set(device, name, {1})->Ok()) << name;
+    EXPECT_EQ(presses() - before, 1) << name;
+  }
+}
+
 TEST_F(NetworkHubTest, SaysWhyTheEventSocketCannotBindAndServesRequestsWithoutEvents) {
   const auto taken = LoopbackSocket::BindUdp({hub_.HostAddress(), FakeVexaHub::Port});
   ASSERT_NE(taken, nullptr);
