@@ -353,16 +353,18 @@ function releaseLate(server, count) {
   }
 }
 
-// A step writes the volume, and then clears the mute. The hub's volume is in decibels, and starts at its top, 0.
-const STEPS = [
-  { type: 'qorb5', name: 'speaker_volume_up', step: 1 },
-  { type: 'qorb5', name: 'speaker_volume_down', step: -1 },
-  { type: 'VEXA_SystemHub', name: 'speaker_volume_up', step: 1, room: 6 },
-  { type: 'VEXA_SystemHub', name: 'speaker_volume_down', step: -1 },
+// Sets that would act again, and the last write of each to the document: a step writes the volume and then clears the
+// mute; a calibration resets where it found the second bar. The hub's volume is in decibels, and starts at its top, 0.
+const SENT_ONCE = [
+  { type: 'qorb5', name: 'speaker_volume_up', path: 'state\\speakerMute', step: 1 },
+  { type: 'qorb5', name: 'speaker_volume_down', path: 'state\\speakerMute', step: -1 },
+  { type: 'VEXA_SystemHub', name: 'speaker_volume_up', path: 'state\\speakerMute', step: 1, room: 6 },
+  { type: 'VEXA_SystemHub', name: 'speaker_volume_down', path: 'state\\speakerMute', step: -1 },
+  { type: 'qorb9', name: 'fast_calibration', path: 'state\\calibratedSecondBarInfo' },
 ];
 
-for (const { type, name, step, room = 0 } of STEPS) {
-  test(`a ${name} on ${type} whose answer is lost after the step is not sent again, and rejects`, async (t) => {
+for (const { type, name, path, step, room = 0 } of SENT_ONCE) {
+  test(`a ${name} on ${type} whose answer is lost after its work is not sent again, and rejects`, async (t) => {
     const { server, device, ids } = await startSession(t, type);
     const volume = () => Number(server.document(ids[0]).state.speakerVolume);
     for (let index = 0; index < room; index += 1) {
@@ -372,14 +374,12 @@ for (const { type, name, step, room = 0 } of STEPS) {
     for (const fault of WRITE_LOSSES) {
       for (const count of [1, 6]) {
         const before = volume();
-        const { outcome, lost } = await loseWrites(server, 'state\\speakerMute', fault, count, () =>
-          device.set(name, 1),
-        );
+        const { outcome, lost } = await loseWrites(server, path, fault, count, () => device.set(name, 1));
         const form = `${fault} × ${count}`;
         assert.equal(outcome.message, 'Failed to set value.', form);
         assert.match(outcome.details, /: Error\w+$/, form);
         assert.equal(lost, 1, form);
-        assert.equal(volume(), before + step, form);
+        assert.equal(volume(), before + (step ?? 0), form);
         late += fault === 'late' ? lost : 0;
       }
     }
