@@ -70,8 +70,8 @@ struct Property {
   bool hidden = false;       // It works, but the catalogue leaves it out.
   bool pushCapable = false;  // The device also sends it unasked.
   bool routed = false;       // The hub passes it on to its components.
-  // A set acts on what the device holds or does at the time: it steps, presses, toggles, restarts or starts a run, so a
-  // second one would act again. A set whose reply is lost may have taken effect, so it is not sent again.
+  // True where a set acts on the state that it finds (a step, a press, a toggle, a restart, the start of a run), so
+  // that a second would act again. Such a set whose reply is lost may have taken effect, and is not sent again.
   bool sentOnce = false;
   OpRule op = OpRule::ByPayload;
   std::chrono::milliseconds firstRetryDelay{1};  // The pause before the first read.

@@ -39,13 +39,13 @@ constexpr Property SpeakerVolume{
 // The hub takes volume steps and mute as presses of its buttons, all under the same ids.
 enum HubButton : std::uint8_t { VolumeUpButton = 1, VolumeDownButton = 2, MuteButton = 4 };
 
-// A simulated hub stores the mute state that it is given.
+// Whether the hub takes the set as a press of its button. A simulated hub stores the mute state that it is given.
 template <HubButton Button>
 bool IsPress(const Command& command) {
   return command.IsHub() && !(Button == MuteButton && IsSimulated(command.Transport()));
 }
 
-// A press acts on the state that it finds, so the mute button, pressed twice, is off again.
+// A press acts on the state that it finds, and the mute button pressed twice is off again: a press is not resent.
 template <HubButton Button>
 void PrepareButton(Command& command) {
   AdmitSimulatedHub(command);
