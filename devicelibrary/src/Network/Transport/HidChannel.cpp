@@ -131,9 +131,12 @@ std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid&
           return std::make_shared<HidChannel>(std::move(*collection), path);
         });
     if (auto* refusal = std::get_if<UsbInterfaceRefusal>(&opened)) {
-      error = static_cast<unsigned>(refusal->failure.code);
-      Trace(TraceLevel::Error, TraceKind::Base, "%s failed. Err: %u", std::string(refusal->failure.call).c_str(),
-            error);
+      // Only the system's refusals have a failed call.
+      if (refusal->cause == UsbInterfaceRefusal::Cause::Refused) {
+        error = static_cast<unsigned>(refusal->failure.code);
+        Trace(TraceLevel::Error, TraceKind::Base, "%s failed. Err: %u", std::string(refusal->failure.call).c_str(),
+              error);
+      }
       if (refused != nullptr) {
         refused->push_back(std::move(*refusal));
       }
