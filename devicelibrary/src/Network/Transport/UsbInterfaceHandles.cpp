@@ -36,6 +36,8 @@ OpenedInterface UsbInterfaceHandles::Open(const platform::Guid& containerId, Usb
       if (*entry.opener == std::this_thread::get_id()) {
         return refusal(UsbInterfaceRefusal::Cause::BeingOpened);
       }
+      // Once that open has ended, its channel is taken; if it gave none, this makes its own try, and its handle is
+      // the one that the others then share.
       opened_.wait(lock);
     }
     departures = DeparturesOf(containerId);
