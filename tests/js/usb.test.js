@@ -193,6 +193,31 @@ test('a bar whose WinUSB interface another program holds at plug-in is found, an
   assert.equal(controls.holdUsbInterfaceElsewhere('mi_04'), false);
 });
 
+// The rebuild that takes the freed interface meets a bar that was unplugged and plugged in again: the rescan that this
+// brings finds it with every interface, and no other USB change is needed.
+test('a bar plugged in again while its connection takes a freed WinUSB interface comes back with it', async (t) => {
+  t.after(() => controls.letGoOfUsbInterface('mi_04'));
+  assert.equal(controls.holdUsbInterfaceElsewhere('mi_04'), true);
+  const id = controls.plugBar({ pid: 2, ucp: false, winUsb: true });
+  const { manager, device } = await startOnUsb(t, id);
+  const deviceId = device.getDeviceId().toUpperCase();
+  const events = recordEvents(device.connection());
+
+  controls.letGoOfUsbInterface('mi_04');
+  controls.replugUsbDeviceAt(id, 'OpenWinUsb', 'mi_04');
+  controls.unplug(controls.plugCamera({ vid: 0x1234, pid: 0x5678, serial: 'HINT' }));
+  await eventually(() => events.length > 1 && device.isConnected());
+  assert.deepEqual(events, [
+    ['disconnected', deviceId],
+    ['connected', deviceId],
+  ]);
+  assert.equal(controls.openUsbHandles('mi_04'), 1);
+  assert.deepEqual(manager.getDevices(), [device]);
+  assert.equal(await device.set(PROPERTY, 42), 'success');
+  assert.deepEqual(await device.get(PROPERTY), { number: 42 });
+  assert.equal(controls.openUsbHandles(), 3);
+});
+
 // Every scan lists the USB devices first, and scans run one after another.
 const USB_DEVICE_CLASS = 'a5dcbf10-6530-11d2-901f-00c04fb951ed';
 const scans = () => controls.usbCalls('ListInterfaces', USB_DEVICE_CLASS);

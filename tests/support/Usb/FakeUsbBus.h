@@ -20,7 +20,11 @@ struct PluggedDevice {
   const FakeUsbDevice description;  // With its defaults filled in.
   std::atomic<bool> present = true;
   std::atomic<bool> winUsbOpen = false;  // Plugging it in again makes a new device, which can be opened anew.
+  std::atomic<std::size_t> openHandles = 0;
 };
+
+// An open of a WinUSB interface that a handle of ours has open.
+void CountRefusalWhileOpen();
 
 using DevicePtr = std::shared_ptr<PluggedDevice>;
 
@@ -33,6 +37,9 @@ constexpr platform::Failure AccessDenied{"CreateFile", 5};
 std::optional<platform::Failure> FaultOf(std::string_view operation, const std::wstring& path,
                                          const DevicePtr& device = nullptr);
 
+// Runs a hook that waits for this call, and counts the call towards it.
+void Reach(std::string_view operation, const std::wstring& path);
+
 // Counts as an open handle while it lives.
 class Handle {
  public:
@@ -44,6 +51,7 @@ class Handle {
 
   std::uint32_t Value() const { return value_; }
   std::optional<platform::Failure> Fault(std::string_view operation) const {
+    Reach(operation, path_);
     return FaultOf(operation, path_, device_);
   }
 

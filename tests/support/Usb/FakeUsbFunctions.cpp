@@ -234,6 +234,7 @@ class FakeVideoInput final : public platform::VideoInput {
   std::wstring DevicePath() const override { return path_; }
 
   Result<platform::VideoDevice> Open() override {
+    Reach("OpenVideoInput", path_);
     if (const auto fault = FaultOf("OpenVideoInput", path_, device_)) {
       return *fault;
     }
@@ -262,6 +263,7 @@ std::unique_ptr<platform::HidCollection> OpenHid(const std::wstring& path, const
 
 Result<std::unique_ptr<platform::WinUsbInterface>> OpenWinUsb(const std::wstring& path, const DevicePtr& device) {
   if (device->winUsbOpen.exchange(true)) {
+    CountRefusalWhileOpen();
     return AccessDenied;
   }
   return {std::make_unique<FakeWinUsbInterface>(path, device, 0)};

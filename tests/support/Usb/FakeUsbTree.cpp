@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "Platform/Immortal.h"
@@ -56,6 +57,18 @@ struct State {
   std::vector<std::pair<std::wstring, Late>> late;
   std::map<std::pair<std::string, std::wstring>, std::size_t> calls;  // By operation and the path that it was given.
   std::map<std::wstring, std::size_t> openPaths;  // Our handles by the path that they were opened with.
+  // Our handles by the device and path: how many are open, and the most that were at once.
+  std::map<std::pair<const bus::PluggedDevice*, std::wstring>, std::pair<std::size_t, std::size_t>> devicePaths;
+  std::vector<std::weak_ptr<bus::PluggedDevice>> unplugged;
+  std::size_t refusedWhileOpen = 0;
+
+  struct Hook {
+    FakeUsbTree::CallPoint point;
+    std::function<void()> action;
+    std::size_t seen = 0;
+  };
+  std::optional<Hook> hook;
+  std::string hookedCall;
 
   std::atomic<std::size_t> openHandles = 0;
   std::atomic<std::uint32_t> lastHandle = 496;
@@ -203,6 +216,7 @@ Result<std::unique_ptr<T>> Opened(std::string_view operation, const std::wstring
 class FakeUsb final : public platform::Usb {
  public:
   std::vector<Result<DeviceInterface>> ListInterfaces(const Guid& interfaceClass) override {
+    bus::Reach("ListInterfaces", Utf8ToWide(GuidToString(interfaceClass)));
     Count("ListInterfaces", Utf8ToWide(GuidToString(interfaceClass)));
     std::vector<Result<DeviceInterface>> interfaces;
     const auto add = [&](DeviceInterface entry) {
@@ -221,6 +235,7 @@ class FakeUsb final : public platform::Usb {
   }
 
   std::vector<DeviceEntry> ListDevices(const Guid& setupClass) override {
+    bus::Reach("ListDevices", Utf8ToWide(GuidToString(setupClass)));
     std::vector<DeviceEntry> entries;
     for (const Function& function : FunctionsOfClass(CaptureClass)) {
       const bool imageClass = function.device->description.video->imageClass;
@@ -244,6 +259,7 @@ class FakeUsb final : public platform::Usb {
   // Reading and writing is what the system refuses on a collection that it keeps for itself, and what it cannot share
   // with a handle that shares nothing.
   Result<std::unique_ptr<platform::HidCollection>> OpenHid(const std::wstring& path) override {
+    bus::Reach("OpenHid", path);
     Count("OpenHid", path);
     const auto function = FindFunction(HidClass, path);
     if (function && function->device->description.hid.at(function->index).exclusive) {
@@ -257,6 +273,7 @@ class FakeUsb final : public platform::Usb {
   }
 
   Result<std::unique_ptr<platform::WinUsbInterface>> OpenWinUsb(const std::wstring& path) override {
+    bus::Reach("OpenWinUsb", path);
     Count("OpenWinUsb", path);
     if (const auto fault = bus::FaultOf("OpenWinUsb", path)) {
       return *fault;
@@ -269,14 +286,17 @@ class FakeUsb final : public platform::Usb {
   }
 
   Result<std::unique_ptr<platform::UsbHostController>> OpenHostController(const std::wstring& path) override {
+    bus::Reach("OpenHostController", path);
     return Opened("OpenHostController", path, bus::OpenHostController(path));
   }
 
   Result<std::unique_ptr<platform::UsbHub>> OpenHub(const std::wstring& path) override {
+    bus::Reach("OpenHub", path);
     return Opened("OpenHub", path, bus::OpenHub(path));
   }
 
   std::vector<std::unique_ptr<platform::VideoInput>> ListVideoInputs() override {
+    bus::Reach("ListVideoInputs", {});
     Count("ListVideoInputs");
     std::vector<std::unique_ptr<platform::VideoInput>> inputs;
     for (const Function& function : FunctionsOfClass(CaptureClass)) {
@@ -310,19 +330,49 @@ std::optional<Failure> FaultOf(std::string_view operation, const std::wstring& p
   return std::nullopt;
 }
 
+void Reach(std::string_view operation, const std::wstring& path) {
+  std::function<void()> action;
+  {
+    const std::lock_guard lock(TheState().mutex);
+    auto& hook = TheState().hook;
+    if (!hook || (!hook->point.operation.empty() && hook->point.operation != operation) ||
+        path.find(hook->point.where) == std::wstring::npos || ++hook->seen < hook->point.count) {
+      return;
+    }
+    action = std::move(hook->action);
+    hook.reset();
+    TheState().hookedCall = Format("%s %s", std::string(operation).c_str(), utilities::WideToUtf8(path).c_str());
+  }
+  action();
+}
+
+void CountRefusalWhileOpen() {
+  const std::lock_guard lock(TheState().mutex);
+  ++TheState().refusedWhileOpen;
+}
+
 Handle::Handle(std::wstring path, DevicePtr device)
     : path_(std::move(path)), device_(std::move(device)), value_(TheState().lastHandle += 4) {
   ++TheState().openHandles;
+  if (device_) {
+    ++device_->openHandles;
+  }
   const std::lock_guard lock(TheState().mutex);
   ++TheState().openPaths[path_];
+  auto& [open, peak] = TheState().devicePaths[{device_.get(), path_}];
+  peak = std::max(peak, ++open);
 }
 
 Handle::~Handle() {
   --TheState().openHandles;
+  if (device_) {
+    --device_->openHandles;
+  }
   const std::lock_guard lock(TheState().mutex);
   if (--TheState().openPaths[path_] == 0) {
     TheState().openPaths.erase(path_);
   }
+  --TheState().devicePaths[{device_.get(), path_}].first;
 }
 
 }  // namespace bus
@@ -333,6 +383,7 @@ platform::Usb& FakeUsbService() {
 }
 
 FakeUsbTree::~FakeUsbTree() {
+  At({}, nullptr);
   ClearFaults();
   {
     const std::lock_guard lock(TheState().mutex);
@@ -344,6 +395,13 @@ FakeUsbTree::~FakeUsbTree() {
   }
   const std::lock_guard lock(TheState().mutex);
   TheState().calls.clear();
+  std::erase_if(TheState().devicePaths, [](const auto& entry) { return entry.second.first == 0; });
+  for (auto& [where, counts] : TheState().devicePaths) {
+    counts.second = counts.first;
+  }
+  TheState().unplugged.clear();
+  TheState().refusedWhileOpen = 0;
+  TheState().hookedCall.clear();
 }
 
 Guid FakeUsbTree::Plug(FakeUsbDevice device) {
@@ -371,6 +429,7 @@ void FakeUsbTree::Unplug(const Guid& containerId) {
         const std::lock_guard lock(TheState().mutex);
         device->present = false;
         std::erase(TheState().devices, device);
+        TheState().unplugged.push_back(device);
       }
       Announce(device, false);
     }
@@ -432,6 +491,49 @@ std::size_t FakeUsbTree::OpenHandles(const std::wstring& where) const {
     }
   }
   return count;
+}
+
+std::size_t FakeUsbTree::PeakOpenHandles(const std::wstring& where) const {
+  const std::lock_guard lock(TheState().mutex);
+  std::size_t peak = 0;
+  for (const auto& [key, counts] : TheState().devicePaths) {
+    if (key.second.find(where) != std::wstring::npos) {
+      peak = std::max(peak, counts.second);
+    }
+  }
+  return peak;
+}
+
+std::size_t FakeUsbTree::OpenHandlesOfUnpluggedDevices() const {
+  const std::lock_guard lock(TheState().mutex);
+  std::size_t count = 0;
+  for (const auto& gone : TheState().unplugged) {
+    if (const DevicePtr device = gone.lock()) {
+      count += device->openHandles;
+    }
+  }
+  return count;
+}
+
+std::size_t FakeUsbTree::RefusedWhileOpen() const {
+  const std::lock_guard lock(TheState().mutex);
+  return TheState().refusedWhileOpen;
+}
+
+// What an action holds may hold handles, which take the lock as they close.
+void FakeUsbTree::At(CallPoint point, std::function<void()> action) {
+  std::optional<State::Hook> replaced;
+  const std::lock_guard lock(TheState().mutex);
+  replaced = std::exchange(TheState().hook, std::nullopt);
+  if (action) {
+    TheState().hook = State::Hook{.point = std::move(point), .action = std::move(action)};
+  }
+  TheState().hookedCall.clear();
+}
+
+std::string FakeUsbTree::HookedCall() const {
+  const std::lock_guard lock(TheState().mutex);
+  return TheState().hookedCall;
 }
 
 std::size_t FakeUsbTree::Calls(const std::string& operation, const std::wstring& where) const {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Platform/Guid.h"
@@ -60,6 +61,32 @@ class FakeUsbTree {
   // Of HID collections, WinUSB interfaces, hubs and host controllers; or only those on a path that contains `where`.
   std::size_t OpenHandles() const;
   std::size_t OpenHandles(const std::wstring& where) const;
+
+  // The most handles of ours that were open at once on one interface of one plugged device, since the tree was made;
+  // of those on a path that contains `where`.
+  std::size_t PeakOpenHandles(const std::wstring& where) const;
+
+  // Those that are still open on devices that were unplugged, even if they have been plugged in again since.
+  std::size_t OpenHandlesOfUnpluggedDevices() const;
+
+  // Opens of a WinUSB interface that the system refused because a handle of ours had it open.
+  std::size_t RefusedWhileOpen() const;
+
+  // Where a hook runs: at the `count`-th call from now of `operation` (or of any operation of the platform interfaces
+  // and of the handles that they give) on a path that contains `where`. A list is called on its class, as in Calls.
+  struct CallPoint {
+    std::size_t count = 1;
+    std::string operation;
+    std::wstring where;
+  };
+
+  // Runs `action` once, at `point`, on the thread that makes the call and before the call is carried out, with no lock
+  // of the tree held. So it can unplug and plug in, or refresh a connection, at a fixed point of what that thread does.
+  // Replaces a hook that has not run yet.
+  void At(CallPoint point, std::function<void()> action);
+
+  // The operation at which the last hook ran, and the path it was given; empty while it has not run.
+  std::string HookedCall() const;
 
   // How often an operation of the platform interfaces ("OpenHid", "OpenWinUsb", "ListVideoInputs", "ListInterfaces")
   // has been called, failures included; of those that open, only those with a path that contains `where`, and of

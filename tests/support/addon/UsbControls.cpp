@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -34,6 +35,17 @@ Napi::Value PlugCamera(const Napi::CallbackInfo& info) {
     camera->SetVersion(ReadByte(version[0u]), ReadByte(version[1u]), ReadByte(version[2u]));
   }
   return PlugUsbDevice(info.Env(), camera->UsbDevice());
+}
+
+// What was plugged in, by the text that PlugUsbDevice returned, so that it can be plugged in again from any thread.
+struct PluggedDevices {
+  std::mutex mutex;  // Guards devices.
+  std::map<std::string, FakeUsbDevice> devices;
+};
+
+PluggedDevices& Plugged() {
+  static platform::Immortal<PluggedDevices> plugged;
+  return *plugged;
 }
 
 platform::Guid ContainerId(const Napi::Value& text) {
@@ -91,6 +103,18 @@ void UnplugBarOnRequest(const Napi::CallbackInfo& info) {
 
 std::wstring Where(const Napi::Value& text) { return utilities::Utf8ToWide(text.ToString().Utf8Value()); }
 
+// replugUsbDeviceAt(id, operation, where): the device is unplugged and plugged in again at the next call of `operation`
+// on a path that holds `where`, before that call is carried out.
+void ReplugUsbDeviceAt(const Napi::CallbackInfo& info) {
+  const std::string id = info[0].ToString().Utf8Value();
+  const platform::Guid container = ContainerId(info[0]);
+  Tree().At({.operation = info[1].ToString().Utf8Value(), .where = Where(info[2])}, [id, container] {
+    Tree().Unplug(container);
+    const std::lock_guard lock(Plugged().mutex);
+    Tree().Plug(Plugged().devices.at(id));
+  });
+}
+
 // holdUsbInterfaceElsewhere(where): another program opens the interfaces whose path holds `where` without sharing them.
 // False when ours has one of them open.
 Napi::Value HoldUsbInterfaceElsewhere(const Napi::CallbackInfo& info) {
@@ -132,11 +156,15 @@ const Control LetGoOfUsbInterfaceControl{"letGoOfUsbInterface", LetGoOfUsbInterf
 const Control DelayUsbInterfaceControl{"delayUsbInterface", DelayUsbInterface};
 const Control ReadyUsbInterfaceControl{"readyUsbInterface", ReadyUsbInterface};
 const Control UsbCallsControl{"usbCalls", UsbCalls};
+const Control ReplugUsbDeviceAtControl{"replugUsbDeviceAt", ReplugUsbDeviceAt};
 
 }  // namespace
 
 Napi::Value PlugUsbDevice(Napi::Env env, FakeUsbDevice device) {
-  return Napi::String::New(env, utilities::GuidToString(Tree().Plug(std::move(device))));
+  const std::lock_guard lock(Plugged().mutex);
+  const std::string id = utilities::GuidToString(Tree().Plug(device));
+  Plugged().devices.insert_or_assign(id, std::move(device));
+  return Napi::String::New(env, id);
 }
 
 }  // namespace zelmar::test

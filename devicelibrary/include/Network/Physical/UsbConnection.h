@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "Network/Physical/Connection.h"
 #include "Network/Physical/UsbProductId.h"
+#include "Network/Transport/UsbInterfaceHandles.h"
 #include "Platform/Guid.h"
 
 namespace zelmar::network::physical {
@@ -29,13 +31,16 @@ UsbInterfaces ListUsbInterfaces(const platform::Guid& containerId);
 // cameras, then its WinUSB interfaces.
 class UsbConnection final : public Connection {
  public:
-  // `returnCount` tells it from a connection of the same device before it left and returned.
+  // `returnCount` tells it from a connection of the same device before it left and returned. An interface that
+  // `handles` has open is taken from there, and one that this opens is put there, for the other connections of the
+  // device: some interfaces serve only one handle at a time.
   UsbConnection(const platform::Guid& containerId, UsbProductId product, std::wstring serial = {},
-                UsbSpeed speed = UsbSpeed::Unknown, std::uint32_t returnCount = 0);
+                UsbSpeed speed = UsbSpeed::Unknown, std::uint32_t returnCount = 0,
+                std::shared_ptr<transport::UsbInterfaceHandles> handles = nullptr);
 
   // For a device that `replaced` stood for until its interfaces changed, or while some of them could not be opened. The
-  // channels that `replaced` has open for the interfaces that remain are taken over, not opened again: some interfaces
-  // serve only one handle at a time. A refresh keeps them in the same way.
+  // channels that `replaced` has open for the interfaces that remain are taken over, not opened again, and the two ask
+  // the same handles before they open one. A refresh keeps them in the same way.
   UsbConnection(const platform::Guid& containerId, UsbProductId product, std::wstring serial, UsbSpeed speed,
                 const UsbConnection& replaced);
 
@@ -67,6 +72,7 @@ class UsbConnection final : public Connection {
   const std::wstring serial_;
   const UsbSpeed speed_;
   const std::uint32_t returnCount_;
+  const std::shared_ptr<transport::UsbInterfaceHandles> handles_;  // May be null.
 
   mutable std::mutex mutex_;  // Guards interfaces_, awaited_ and takenOver_.
   UsbInterfaces interfaces_;

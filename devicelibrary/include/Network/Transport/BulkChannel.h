@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Network/Transport/Channel.h"
+#include "Network/Transport/UsbInterfaceHandles.h"
 #include "Network/Transport/UsbInterfaceRefusal.h"
 #include "Platform/Guid.h"
 #include "Platform/Usb/WinUsbInterface.h"
@@ -57,9 +58,10 @@ std::vector<std::wstring> ListBulkInterfaces(const platform::Guid& containerId);
 
 // Opens the WinUSB interfaces of one physical device, leaving out any that cannot be opened, which are added to
 // `refused` when it is given. The system lets only one handle at a time use an interface, so a channel in `open` for
-// one of them is taken as it is.
+// one of them is taken as it is, and else one that `handles` has open, when it is given.
 std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Guid& containerId,
                                                              const std::vector<std::shared_ptr<Channel>>& open = {},
-                                                             UsbInterfaceRefusals* refused = nullptr);
+                                                             UsbInterfaceRefusals* refused = nullptr,
+                                                             UsbInterfaceHandles* handles = nullptr);
 
 }  // namespace zelmar::network::transport

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Network/Transport/Channel.h"
+#include "Network/Transport/UsbInterfaceHandles.h"
 #include "Network/Transport/UsbInterfaceRefusal.h"
 #include "Platform/Guid.h"
 #include "Platform/Usb/HidCollection.h"
@@ -68,9 +69,11 @@ class HidChannel final : public Channel {
 std::vector<std::wstring> ListHidCollections(const platform::Guid& containerId);
 
 // Opens the HID collections of one physical device, leaving out those that cannot be opened, which are added to
-// `refused` when it is given. A channel in `open` for one of them is taken as it is.
+// `refused` when it is given. A channel in `open` for one of them is taken as it is, and else one that `handles` has
+// open, when it is given.
 std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid& containerId,
                                                            const std::vector<std::shared_ptr<Channel>>& open = {},
-                                                           UsbInterfaceRefusals* refused = nullptr);
+                                                           UsbInterfaceRefusals* refused = nullptr,
+                                                           UsbInterfaceHandles* handles = nullptr);
 
 }  // namespace zelmar::network::transport

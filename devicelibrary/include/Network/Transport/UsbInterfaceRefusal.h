@@ -15,6 +15,8 @@ struct UsbInterfaceRefusal {
     Refused,       // `failure` tells which call refused it.
     NotFound,      // There was nothing to open yet: a camera whose capture filter is not among the video inputs.
     NothingToUse,  // It opened, but offers nothing that a channel could use.
+    BeingOpened,   // This very thread is opening it for another connection of the device.
+    DeviceLeft,    // The device left while it was being opened.
   };
 
   UsbInterfaceKind kind = UsbInterfaceKind::HidCollection;

@@ -11,6 +11,7 @@
 #include "Network/Physical/UsbProductId.h"
 #include "Network/Physical/UvcProductInfo.h"
 #include "Network/Transport/Channel.h"
+#include "Network/Transport/UsbInterfaceHandles.h"
 #include "Network/Transport/UsbInterfaceRefusal.h"
 #include "Platform/Guid.h"
 #include "Platform/Usb/VideoInput.h"
@@ -112,11 +113,12 @@ class UvcChannel final : public Channel {
 std::vector<std::wstring> ListCameraDevices(const platform::Guid& containerId);
 
 // Opens the cameras of one physical device, or all cameras if `containerId` is all zeros, leaving out those that cannot
-// be opened, which are added to `refused` when it is given. A channel in `open` for one of them is taken as it is.
-// COM must be running.
+// be opened, which are added to `refused` when it is given. A channel in `open` for one of them is taken as it is, and
+// else one that `handles` has open, when it is given. COM must be running.
 std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId,
                                                            const std::vector<std::shared_ptr<Channel>>& open = {},
-                                                           UsbInterfaceRefusals* refused = nullptr);
+                                                           UsbInterfaceRefusals* refused = nullptr,
+                                                           UsbInterfaceHandles* handles = nullptr);
 
 // Every camera that is present. COM must be running.
 std::vector<physical::UvcProductInfo> ListUvcProducts();

@@ -18,13 +18,15 @@ UsbInterfaces ListUsbInterfaces(const platform::Guid& containerId) {
 }
 
 UsbConnection::UsbConnection(const platform::Guid& containerId, UsbProductId product, std::wstring serial,
-                             UsbSpeed speed, std::uint32_t returnCount)
+                             UsbSpeed speed, std::uint32_t returnCount,
+                             std::shared_ptr<transport::UsbInterfaceHandles> handles)
     : Connection(ConnectionType::Usb, transport::GuidToWideString(containerId)),
       containerId_(containerId),
       product_(product),
       serial_(std::move(serial)),
       speed_(speed),
-      returnCount_(returnCount) {
+      returnCount_(returnCount),
+      handles_(std::move(handles)) {
   RefreshChannels();
 }
 
@@ -36,6 +38,7 @@ UsbConnection::UsbConnection(const platform::Guid& containerId, UsbProductId pro
       serial_(std::move(serial)),
       speed_(speed),
       returnCount_(replaced.GetReturnCount()),
+      handles_(replaced.handles_),
       takenOver_(replaced.GetCachedChannels()) {
   RefreshChannels();
 }
@@ -67,9 +70,9 @@ ChannelList UsbConnection::GetChannels(const ChannelList& previous) {
   ChannelList channels;
   transport::UsbInterfaceRefusals refused;
   const auto append = [&](const auto& more) { channels.insert(channels.end(), more.begin(), more.end()); };
-  append(transport::GetHidChannelList(containerId_, open, &refused));
-  append(transport::GetUvcChannelList(containerId_, open, &refused));
-  append(transport::GetBulkChannelList(containerId_, open, &refused));
+  append(transport::GetHidChannelList(containerId_, open, &refused, handles_.get()));
+  append(transport::GetUvcChannelList(containerId_, open, &refused, handles_.get()));
+  append(transport::GetBulkChannelList(containerId_, open, &refused, handles_.get()));
   {
     const std::lock_guard lock(mutex_);
     awaited_ = static_cast<std::size_t>(std::ranges::count_if(refused, transport::MayOpenLater));

@@ -79,11 +79,23 @@ void WindowsUsbConnectionMonitor::Run() {
 }
 
 // The system tells of each interface that leaves, but a rescan waits for the changes to settle. A device that left may
-// be back by then, under the same paths, as a new device on which the handles of the old one no longer work.
+// be back by then, under the same paths, as a new device on which the handles of the old one no longer work. So its
+// handles are given out no more from the moment it leaves: an open that began before may have reached either device.
 void WindowsUsbConnectionMonitor::OnInterfaceChanged(const platform::InterfaceChange& change) {
   if (!change.arrived) {
-    const std::lock_guard lock(leftMutex_);
-    leftPaths_.push_back(Folded(change.path));
+    std::optional<platform::Guid> containerId;
+    {
+      const std::lock_guard lock(leftMutex_);
+      leftPaths_.push_back(Folded(change.path));
+      const auto device =
+          std::ranges::find(devicePaths_, leftPaths_.back(), &std::pair<std::wstring, platform::Guid>::first);
+      if (device != devicePaths_.end()) {
+        containerId = device->second;
+      }
+    }
+    if (containerId) {
+      handles_->Forget(*containerId);
+    }
   }
   OnConnectionsChanged();
 }
@@ -91,6 +103,13 @@ void WindowsUsbConnectionMonitor::OnInterfaceChanged(const platform::InterfaceCh
 std::vector<std::wstring> WindowsUsbConnectionMonitor::TakeLeftPaths() {
   const std::lock_guard lock(leftMutex_);
   return std::exchange(leftPaths_, {});
+}
+
+// Before anything of the device is opened, so that its departure is heard of from then on.
+void WindowsUsbConnectionMonitor::NameDevice(const std::wstring& path, const platform::Guid& containerId) {
+  const std::lock_guard lock(leftMutex_);
+  std::erase_if(devicePaths_, [&](const auto& device) { return device.first == Folded(path); });
+  devicePaths_.emplace_back(Folded(path), containerId);
 }
 
 std::shared_ptr<UsbConnection> WindowsUsbConnectionMonitor::FindKnown(const platform::Guid& containerId) const {
@@ -108,9 +127,9 @@ std::shared_ptr<UsbConnection> WindowsUsbConnectionMonitor::FindKnown(const plat
 // changed or some of them could not be opened yet; then a new connection takes over the handles and opens the rest,
 // and arrives if that gives it other channels. One that has left in the meantime is a new device: it is given a new
 // connection of its own, and so leaves and arrives again.
-std::shared_ptr<Connection> WindowsUsbConnectionMonitor::Connect(const platform::DeviceInterface& device,
-                                                                 UsbProductId product,
-                                                                 const std::vector<std::wstring>& leftPaths) const {
+std::shared_ptr<UsbConnection> WindowsUsbConnectionMonitor::Connect(const platform::DeviceInterface& device,
+                                                                    UsbProductId product,
+                                                                    const std::vector<std::wstring>& leftPaths) const {
   const platform::Guid& containerId = *device.device.containerId;
   const std::optional<std::wstring>& instanceId = device.device.instanceId;
   const std::wstring serial = instanceId ? SerialOf(*instanceId) : std::wstring();
@@ -126,10 +145,10 @@ std::shared_ptr<Connection> WindowsUsbConnectionMonitor::Connect(const platform:
                          : instanceId ? FindUsbDeviceOnHubs(product, serial)
                                       : UsbSpeed::Unknown;
   if (known == nullptr) {
-    return std::make_shared<UsbConnection>(containerId, product, serial, speed);
+    return std::make_shared<UsbConnection>(containerId, product, serial, speed, 0, handles_);
   }
   if (returned) {
-    return std::make_shared<UsbConnection>(containerId, product, serial, speed, known->GetReturnCount() + 1);
+    return std::make_shared<UsbConnection>(containerId, product, serial, speed, known->GetReturnCount() + 1, handles_);
   }
   return std::make_shared<UsbConnection>(containerId, product, serial, speed, *known);
 }
@@ -146,7 +165,13 @@ ConnectionList WindowsUsbConnectionMonitor::Scan() {
     const std::string path = utilities::WideToUtf8(entry->path);
     const auto product = std::ranges::find_if(products, [&](UsbProductId id) { return PathNames(path, id); });
     if (product != products.end()) {
-      connections.push_back(Connect(*entry, *product, leftPaths));
+      const platform::Guid& containerId = *entry->device.containerId;
+      NameDevice(entry->path, containerId);
+      std::shared_ptr<UsbConnection> connection = Connect(*entry, *product, leftPaths);
+      for (const std::wstring& bulkPath : connection->GetInterfaces().bulkInterfaces) {
+        NameDevice(bulkPath, containerId);
+      }
+      connections.push_back(std::move(connection));
     }
   }
   return connections;

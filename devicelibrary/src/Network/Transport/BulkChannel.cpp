@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Network/Transport/UsbClasses.h"
+#include "Network/Transport/UsbInterfaceHandles.h"
 #include "Platform/Usb/Usb.h"
 #include "Utilities/ByteReader.h"
 
@@ -127,7 +128,8 @@ std::vector<std::wstring> ListBulkInterfaces(const platform::Guid& containerId) 
 
 std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Guid& containerId,
                                                              const std::vector<std::shared_ptr<Channel>>& open,
-                                                             UsbInterfaceRefusals* refused) {
+                                                             UsbInterfaceRefusals* refused,
+                                                             UsbInterfaceHandles* handles) {
   platform::Usb& usb = platform::Service<platform::Usb>::Get();
   std::vector<std::shared_ptr<BulkChannel>> channels;
   for (const std::wstring& path : ListBulkInterfaces(containerId)) {
@@ -137,10 +139,20 @@ std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Gui
     };
     if (const auto reused = std::ranges::find_if(open, sameInterface); reused != open.end()) {
       channels.push_back(std::static_pointer_cast<BulkChannel>(*reused));
-    } else if (auto opened = usb.OpenWinUsb(path); opened.Ok()) {
-      channels.push_back(std::make_shared<BulkChannel>(std::move(*opened), path));
+      continue;
+    }
+    OpenedInterface opened =
+        OpenInterface(handles, containerId, UsbInterfaceKind::WinUsb, path, [&]() -> OpenedInterface {
+          auto winUsb = usb.OpenWinUsb(path);
+          if (!winUsb.Ok()) {
+            return UsbInterfaceRefusal{.kind = UsbInterfaceKind::WinUsb, .name = path, .failure = winUsb.Error()};
+          }
+          return std::make_shared<BulkChannel>(std::move(*winUsb), path);
+        });
+    if (auto* channel = std::get_if<std::shared_ptr<Channel>>(&opened)) {
+      channels.push_back(std::static_pointer_cast<BulkChannel>(std::move(*channel)));
     } else if (refused != nullptr) {
-      refused->push_back({.kind = UsbInterfaceKind::WinUsb, .name = path, .failure = opened.Error()});
+      refused->push_back(std::get<UsbInterfaceRefusal>(std::move(opened)));
     }
   }
   return channels;

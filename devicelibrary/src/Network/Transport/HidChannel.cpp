@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Network/Transport/UsbClasses.h"
+#include "Network/Transport/UsbInterfaceHandles.h"
 #include "Platform/Usb/Usb.h"
 #include "Utilities/Guid.h"
 #include "Utilities/Logging/TraceAgent.h"
@@ -106,7 +107,8 @@ std::vector<std::wstring> ListHidCollections(const platform::Guid& containerId) 
 // before ours, so one that cannot be opened ends nothing.
 std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid& containerId,
                                                            const std::vector<std::shared_ptr<Channel>>& open,
-                                                           UsbInterfaceRefusals* refused) {
+                                                           UsbInterfaceRefusals* refused,
+                                                           UsbInterfaceHandles* handles) {
   Trace(TraceLevel::Info, TraceKind::Base, "GetHidChannelList (%s) ==>", WithoutBraces(containerId).c_str());
 
   platform::Usb& usb = platform::Service<platform::Usb>::Get();
@@ -118,18 +120,29 @@ std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid&
       channels.push_back(std::move(channel));
       continue;
     }
-    auto collection = usb.OpenHid(path);
-    if (!collection.Ok()) {
-      error = static_cast<unsigned>(collection.Error().code);
-      Trace(TraceLevel::Error, TraceKind::Base, "%s failed. Err: %u", std::string(collection.Error().call).c_str(),
-            error);
+    OpenedInterface opened =
+        OpenInterface(handles, containerId, UsbInterfaceKind::HidCollection, path, [&]() -> OpenedInterface {
+          auto collection = usb.OpenHid(path);
+          if (!collection.Ok()) {
+            return UsbInterfaceRefusal{
+                .kind = UsbInterfaceKind::HidCollection, .name = path, .failure = collection.Error()};
+          }
+          TraceUnusualLengths(**collection);
+          return std::make_shared<HidChannel>(std::move(*collection), path);
+        });
+    if (auto* refusal = std::get_if<UsbInterfaceRefusal>(&opened)) {
+      // Only the system's refusals have a failed call.
+      if (refusal->cause == UsbInterfaceRefusal::Cause::Refused) {
+        error = static_cast<unsigned>(refusal->failure.code);
+        Trace(TraceLevel::Error, TraceKind::Base, "%s failed. Err: %u", std::string(refusal->failure.call).c_str(),
+              error);
+      }
       if (refused != nullptr) {
-        refused->push_back({.kind = UsbInterfaceKind::HidCollection, .name = path, .failure = collection.Error()});
+        refused->push_back(std::move(*refusal));
       }
       continue;
     }
-    TraceUnusualLengths(**collection);
-    channels.push_back(std::make_shared<HidChannel>(std::move(*collection), path));
+    channels.push_back(std::static_pointer_cast<HidChannel>(std::get<std::shared_ptr<Channel>>(std::move(opened))));
   }
 
   if (channels.empty()) {

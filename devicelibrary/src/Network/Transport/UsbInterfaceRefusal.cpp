@@ -19,6 +19,8 @@ bool MayOpenLater(const UsbInterfaceRefusal& refusal) {
     case Cause::NothingToUse:
       return false;
     case Cause::NotFound:
+    case Cause::BeingOpened:
+    case Cause::DeviceLeft:
       return true;
     case Cause::Refused:
       return !(refusal.kind == UsbInterfaceKind::HidCollection && refusal.failure.call == "CreateFile" &&

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "Network/Transport/UsbClasses.h"
+#include "Network/Transport/UsbInterfaceHandles.h"
 #include "Platform/Usb/Usb.h"
 #include "Utilities/Text.h"
 
@@ -195,7 +196,8 @@ std::vector<std::wstring> ListCameraDevices(const platform::Guid& containerId) {
 
 std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId,
                                                            const std::vector<std::shared_ptr<Channel>>& open,
-                                                           UsbInterfaceRefusals* refused) {
+                                                           UsbInterfaceRefusals* refused,
+                                                           UsbInterfaceHandles* handles) {
   platform::Usb& usb = platform::Service<platform::Usb>::Get();
   std::vector<std::shared_ptr<UvcChannel>> channels;
   for (const std::wstring& instanceId : ListCameraDevices(containerId)) {
@@ -203,9 +205,16 @@ std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid&
       channels.push_back(std::move(channel));
       continue;
     }
-    OpenedCamera opened = Open(usb, instanceId);
-    if (auto* device = std::get_if<platform::VideoDevice>(&opened)) {
-      channels.push_back(std::make_shared<UvcChannel>(std::move(*device), ParseVidPid(instanceId), instanceId));
+    OpenedInterface opened =
+        OpenInterface(handles, containerId, UsbInterfaceKind::Camera, instanceId, [&]() -> OpenedInterface {
+          OpenedCamera camera = Open(usb, instanceId);
+          if (auto* device = std::get_if<platform::VideoDevice>(&camera)) {
+            return std::make_shared<UvcChannel>(std::move(*device), ParseVidPid(instanceId), instanceId);
+          }
+          return std::get<UsbInterfaceRefusal>(std::move(camera));
+        });
+    if (auto* channel = std::get_if<std::shared_ptr<Channel>>(&opened)) {
+      channels.push_back(std::static_pointer_cast<UvcChannel>(std::move(*channel)));
     } else if (refused != nullptr) {
       refused->push_back(std::get<UsbInterfaceRefusal>(std::move(opened)));
     }

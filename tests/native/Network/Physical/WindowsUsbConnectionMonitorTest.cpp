@@ -3,11 +3,14 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <string>
 
 #include "Network/Physical/UsbConnection.h"
 #include "Network/Transport/BulkChannel.h"
 #include "Network/Transport/HidChannel.h"
+#include "Utilities/Text.h"
 #include "support/EventRecorder.h"
+#include "support/Eventually.h"
 #include "support/Peers/ScriptedResponder.h"
 #include "support/Services/OutputCapture.h"
 #include "support/Services/ShortenedClock.h"
@@ -310,6 +313,170 @@ TEST_F(WindowsUsbConnectionMonitorTest, ARefreshOfADeviceThatHasGoneLetsGoOfItsH
 
   EXPECT_EQ(connection->GetChannelCount(), 0U);
   EXPECT_EQ(usb.OpenHandles(), 0U);
+}
+
+// The interfaces of a bar that may open only after it was plugged in, held elsewhere or not ready at plug-in, and freed
+// before a rescan rebuilds its connection.
+struct LateForm {
+  const char* name;
+  std::vector<const wchar_t*> heldElsewhere;
+  const wchar_t* notReady;
+};
+
+const LateForm LateForms[] = {
+    {"collection held by another program", {L"col02"}, nullptr},
+    {"WinUSB held by another program", {L"mi_04"}, nullptr},
+    {"WinUSB and collection held by another program", {L"mi_04", L"col02"}, nullptr},
+    {"camera not yet openable", {}, L"mi_00"},
+};
+
+const std::vector<ChannelType> WholeBar{ChannelType::Hid, ChannelType::Hid, ChannelType::Uvc, ChannelType::Bulk};
+
+const test::FakeUsbDevice Bar{.productId = 2,
+                              .serial = L"BAR",
+                              .hid = {{0xFFA0, std::make_shared<test::ScriptedResponder>()}, {0xFFA2}},
+                              .winUsb = test::FakeWinUsb{.responder = std::make_shared<test::ScriptedResponder>()},
+                              .video = test::FakeVideo{{.nodes = {std::make_shared<SilentNode>()}}}};
+
+// A bar that lacked an interface at plug-in, with a monitor that has reported it. Each call of Run places something at
+// one platform call of the rescan that rebuilds its connection, once the interface can be opened.
+class LateBar {
+ public:
+  explicit LateBar(const LateForm& form) : form_(form) {
+    for (const wchar_t* where : form.heldElsewhere) {
+      EXPECT_TRUE(usb.HoldElsewhere(where));
+    }
+    if (form.notReady != nullptr) {
+      usb.Delay(form.notReady, test::FakeUsbTree::Late::NotReady);
+    }
+    monitor.Start();
+    id = usb.Plug(Bar);
+    EXPECT_TRUE(events.WaitForCount(1));
+    predecessor = events.Take().at(0).connection;
+  }
+
+  // False once the rescan makes fewer calls than `count`, so that nothing was placed.
+  bool RescanWith(std::size_t count, std::function<void()> action, const wchar_t* serial = L"HINT") {
+    for (const wchar_t* where : form_.heldElsewhere) {
+      usb.LetGo(where);
+    }
+    if (form_.notReady != nullptr) {
+      usb.Ready(form_.notReady);
+    }
+    usb.At({.count = count}, std::move(action));
+    usb.Plug({.productId = 2, .serial = serial});
+    EXPECT_TRUE(
+        events.WaitFor([&](const ConnectionState& event) { return AsUsb(event.connection).GetSerial() == serial; }));
+    return !usb.HookedCall().empty();
+  }
+
+  std::vector<ConnectionState> BarEvents() const {
+    std::vector<ConnectionState> bar = events.Events();
+    std::erase_if(bar, [&](const ConnectionState& event) { return event.connection->GetId() != predecessor->GetId(); });
+    return bar;
+  }
+
+  test::FakeUsbTree usb;
+  WindowsUsbConnectionMonitor monitor{Managed};
+  test::EventRecorder<ConnectionState> events{monitor};
+  platform::Guid id;
+  std::shared_ptr<Connection> predecessor;
+
+ private:
+  const LateForm& form_;
+};
+
+// The device manager refreshes a connection while it identifies the device, at any moment of a rescan that replaces
+// that connection. The two connections share each handle: WinUSB serves only one, and a second handle of a collection
+// would take the first one's reports.
+TEST(WindowsUsbConnectionMonitorRaceTest, APredecessorRefreshedAtAnyCallOfItsRebuildSharesEachHandleWithIt) {
+  const test::ScopedClockFactors quick({.pause = 1.0 / 200});
+  for (const LateForm& form : LateForms) {
+    std::vector<std::string> reached;
+    for (std::size_t call = 1;; ++call) {
+      SCOPED_TRACE(testing::Message() << form.name << ", refreshed at call " << call);
+      LateBar bar(form);
+      const std::shared_ptr<Connection> predecessor = bar.predecessor;
+      if (!bar.RescanWith(call, [predecessor] { predecessor->RefreshChannels(); })) {
+        break;
+      }
+      SCOPED_TRACE(bar.usb.HookedCall());
+      reached.push_back(bar.usb.HookedCall());
+      const std::vector<ConnectionState> seen = bar.BarEvents();
+      ASSERT_LE(seen.size(), 1U);
+      // Unless the refresh gave the predecessor every channel before the rescan looked at it, it was replaced.
+      const std::shared_ptr<Connection> current = seen.empty() ? predecessor : seen[0].connection;
+      if (!seen.empty()) {
+        EXPECT_TRUE(seen[0].connected);
+      }
+      EXPECT_EQ(ChannelTypes(*current), WholeBar);
+      EXPECT_EQ(bar.usb.PeakOpenHandles(L"bar"), 1U);
+      EXPECT_EQ(bar.usb.RefusedWhileOpen(), 0U);
+      EXPECT_EQ(bar.usb.OpenHandles(), 3U);  // Two collections and the WinUSB interface.
+      bar.monitor.Shutdown();
+    }
+    // Among them the opens of what could not be opened at plug-in.
+    for (const wchar_t* where : form.heldElsewhere) {
+      const std::string open = where == std::wstring(L"mi_04") ? "OpenWinUsb " : "OpenHid ";
+      EXPECT_TRUE(std::ranges::any_of(reached, [&](const std::string& call) {
+        return call.starts_with(open) && call.find(utilities::WideToUtf8(where)) != std::string::npos;
+      })) << form.name;
+    }
+    if (form.notReady != nullptr) {
+      EXPECT_TRUE(
+          std::ranges::any_of(reached, [](const std::string& call) { return call.starts_with("OpenVideoInput"); }));
+    }
+  }
+  EXPECT_EQ(test::FakeUsbTree().OpenHandles(), 0U);
+}
+
+// Unplugged and plugged in again during a rescan that rebuilds its connection, a bar is a new device under the same
+// paths. The rescan that the change brings gives it a connection of its own, with none of the old device's handles.
+TEST(WindowsUsbConnectionMonitorRaceTest, ABarPluggedInAgainAtAnyCallOfARebuildArrivesOnceWithEveryChannel) {
+  const test::ScopedClockFactors quick({.pause = 1.0 / 200});
+  for (const LateForm& form : LateForms) {
+    for (std::size_t call = 1;; ++call) {
+      SCOPED_TRACE(testing::Message() << form.name << ", plugged in again at call " << call);
+      LateBar bar(form);
+      test::FakeUsbTree& usb = bar.usb;
+      const platform::Guid id = bar.id;
+      if (!bar.RescanWith(call, [&usb, id] {
+            usb.Unplug(id);
+            usb.Plug(Bar);
+          })) {
+        break;
+      }
+      SCOPED_TRACE(usb.HookedCall());
+      const auto returned = [&] {
+        const std::vector<ConnectionState> seen = bar.BarEvents();
+        return !seen.empty() && seen.back().connected && seen.back().connection->GetReturnCount() == 1;
+      };
+      ASSERT_TRUE(test::Eventually(returned));
+      std::vector<ConnectionState> seen = bar.BarEvents();
+      EXPECT_EQ(std::ranges::count_if(seen,
+                                      [](const ConnectionState& event) {
+                                        return event.connected && event.connection->GetReturnCount() == 1;
+                                      }),
+                1);
+      const std::shared_ptr<Connection> again = seen.back().connection;
+      ASSERT_EQ(ChannelTypes(*again), WholeBar);
+
+      // Nothing more is on its way.
+      ASSERT_TRUE(bar.RescanWith(
+          1, [] {}, L"LATER"));
+      EXPECT_EQ(bar.BarEvents().size(), seen.size());
+      seen.clear();
+      bar.events.Take();
+      bar.predecessor.reset();
+      EXPECT_EQ(usb.OpenHandlesOfUnpluggedDevices(), 0U);
+      EXPECT_EQ(usb.OpenHandles(), 3U);
+      const ChannelList channels = again->GetCachedChannels();
+      EXPECT_TRUE(dynamic_cast<transport::HidChannel&>(*channels.front()).Write(utilities::Bytes{0x6A, 1}));
+      EXPECT_TRUE(dynamic_cast<transport::BulkChannel&>(*channels.back()).Write(utilities::Bytes{1, 2, 3}));
+      bar.monitor.Shutdown();
+    }
+  }
+  EXPECT_EQ(test::FakeUsbTree().OpenHandles(), 0U);
 }
 
 TEST_F(WindowsUsbConnectionMonitorTest, FindsOnlyManagedProductsThatCanBeToldApart) {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "Network/Transport/Channel.h"
+#include "Network/Transport/UsbInterfaceRefusal.h"
+#include "Platform/Guid.h"
+
+namespace zelmar::network::transport {
+
+using OpenedInterface = std::variant<std::shared_ptr<Channel>, UsbInterfaceRefusal>;
+
+// The channels that are open on the interfaces of USB devices, by device and interface. Every connection object of a
+// device asks here before it opens one of them, so that a connection, the one that replaces it and a refresh of
+// either share one handle of each interface, which closes when the last of them lets go: a WinUSB interface serves
+// one handle at a time, and a second handle of a collection would take the first one's reports. It keeps no channel
+// alive. Safe to use from any thread.
+class UsbInterfaceHandles {
+ public:
+  // The channel that is open on the interface `name` (a path; for a camera the instance id) of the device, or else the
+  // one that `open` gives. An open that another thread has under way is waited for and shared. One that the device's
+  // departure overtakes may have reached the device that left or the one that came back under the same names, so its
+  // channel is let go of and it counts as refused.
+  OpenedInterface Open(const platform::Guid& containerId, UsbInterfaceKind kind, const std::wstring& name,
+                       const std::function<OpenedInterface()>& open);
+
+  // The device has left. Its channels that are open stay with their users, but are of a device that has gone: none is
+  // given out again, even once a device with the same names has come back.
+  void Forget(const platform::Guid& containerId);
+
+ private:
+  struct Entry {
+    platform::Guid containerId;
+    UsbInterfaceKind kind = UsbInterfaceKind::HidCollection;
+    std::wstring name;  // In lower case: the system is careless about the case of paths.
+    std::weak_ptr<Channel> channel;
+    std::optional<std::thread::id> opener;  // While an open is under way.
+  };
+
+  struct Departures {
+    platform::Guid containerId;
+    std::uint64_t count = 0;
+  };
+
+  // Ends an open under way, and keeps its channel unless the device has left since it began. False if not kept.
+  bool Finish(const platform::Guid& containerId, UsbInterfaceKind kind, const std::wstring& name,
+              std::uint64_t departures, const std::shared_ptr<Channel>& channel);
+  Entry& EntryOf(const platform::Guid& containerId, UsbInterfaceKind kind, const std::wstring& name);
+  std::uint64_t DeparturesOf(const platform::Guid& containerId) const;
+
+  mutable std::mutex mutex_;  // Guards entries_ and departures_.
+  std::condition_variable opened_;
+  std::vector<Entry> entries_;
+  std::vector<Departures> departures_;
+};
+
+// Through `handles` when it is given, or else by `open` alone.
+OpenedInterface OpenInterface(UsbInterfaceHandles* handles, const platform::Guid& containerId, UsbInterfaceKind kind,
+                              const std::wstring& name, const std::function<OpenedInterface()>& open);
+
+}  // namespace zelmar::network::transport

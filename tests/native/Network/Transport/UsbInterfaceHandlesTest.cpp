@@ -1,0 +1,108 @@
+#include "Network/Transport/UsbInterfaceHandles.h"
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace zelmar::network::transport {
+namespace {
+
+const platform::Guid Bar{0xBA, 1, 2, {}};
+
+class OpenChannel final : public Channel {
+ public:
+  OpenChannel() : Channel(ChannelType::Bulk, L"open") {}
+  std::uint32_t GetMaxWriteSize() const override { return 64; }
+  std::uint32_t GetMaxReadSize() const override { return 64; }
+};
+
+std::shared_ptr<Channel> ChannelOf(const OpenedInterface& opened) {
+  const auto* channel = std::get_if<std::shared_ptr<Channel>>(&opened);
+  return channel != nullptr ? *channel : nullptr;
+}
+
+TEST(UsbInterfaceHandlesTest, GivesOutAnOpenChannelUntilItsLastUserLetsGo) {
+  UsbInterfaceHandles handles;
+  std::size_t opens = 0;
+  const auto open = [&]() -> OpenedInterface {
+    ++opens;
+    return std::make_shared<OpenChannel>();
+  };
+  std::shared_ptr<Channel> first = ChannelOf(handles.Open(Bar, UsbInterfaceKind::WinUsb, L"\\\\?\\USB#MI_04", open));
+  const std::weak_ptr<Channel> watched = first;
+  EXPECT_EQ(ChannelOf(handles.Open(Bar, UsbInterfaceKind::WinUsb, L"\\\\?\\usb#mi_04", open)), first);
+  EXPECT_NE(ChannelOf(handles.Open(Bar, UsbInterfaceKind::HidCollection, L"\\\\?\\usb#mi_04", open)), first);
+  EXPECT_EQ(opens, 2U);
+
+  first.reset();
+  EXPECT_TRUE(watched.expired());
+  EXPECT_NE(ChannelOf(handles.Open(Bar, UsbInterfaceKind::WinUsb, L"\\\\?\\usb#mi_04", open)), nullptr);
+  EXPECT_EQ(opens, 3U);
+}
+
+// WinUSB would refuse a second open while the first is under way. If the first gives nothing, the second makes its own
+// try.
+TEST(UsbInterfaceHandlesTest, AnOpenUnderWayOnAnotherThreadIsWaitedForAndShared) {
+  for (const bool firstOpens : {true, false}) {
+    SCOPED_TRACE(firstOpens ? "first open succeeds" : "first open refused");
+    UsbInterfaceHandles handles;
+    std::promise<void> entered;
+    std::promise<void> proceed;
+    const std::shared_future<void> proceeding = proceed.get_future().share();
+    auto first = std::async(std::launch::async, [&] {
+      return ChannelOf(handles.Open(Bar, UsbInterfaceKind::WinUsb, L"mi_04", [&]() -> OpenedInterface {
+        entered.set_value();
+        proceeding.wait();
+        if (!firstOpens) {
+          return UsbInterfaceRefusal{.kind = UsbInterfaceKind::WinUsb, .failure = {"CreateFile", 5}};
+        }
+        return std::make_shared<OpenChannel>();
+      }));
+    });
+    entered.get_future().wait();
+    std::atomic<int> secondOpens = 0;
+    auto second = std::async(std::launch::async, [&] {
+      return ChannelOf(handles.Open(Bar, UsbInterfaceKind::WinUsb, L"mi_04", [&]() -> OpenedInterface {
+        ++secondOpens;
+        return std::make_shared<OpenChannel>();
+      }));
+    });
+    proceed.set_value();
+    const std::shared_ptr<Channel> firstChannel = first.get();
+    const std::shared_ptr<Channel> secondChannel = second.get();
+    ASSERT_NE(secondChannel, nullptr);
+    EXPECT_EQ(secondChannel, firstOpens ? firstChannel : secondChannel);
+    EXPECT_EQ(firstChannel == nullptr, !firstOpens);
+    EXPECT_EQ(secondOpens, firstOpens ? 0 : 1);
+  }
+}
+
+// An open that the device's departure overtakes may have reached the device that left or the one that came back.
+TEST(UsbInterfaceHandlesTest, AnOpenThatTheDepartureOvertakesIsLetGoOfAndTheNextOpensAfresh) {
+  UsbInterfaceHandles handles;
+  std::weak_ptr<Channel> overtaken;
+  const OpenedInterface opened = handles.Open(Bar, UsbInterfaceKind::WinUsb, L"mi_04", [&]() -> OpenedInterface {
+    handles.Forget(Bar);
+    auto channel = std::make_shared<OpenChannel>();
+    overtaken = channel;
+    return channel;
+  });
+  ASSERT_TRUE(std::holds_alternative<UsbInterfaceRefusal>(opened));
+  EXPECT_EQ(std::get<UsbInterfaceRefusal>(opened).cause, UsbInterfaceRefusal::Cause::DeviceLeft);
+  EXPECT_TRUE(MayOpenLater(std::get<UsbInterfaceRefusal>(opened)));
+  EXPECT_TRUE(overtaken.expired());
+
+  // A channel that was open when the device left stays with its users, but is not given out again.
+  const std::shared_ptr<Channel> before =
+      ChannelOf(handles.Open(Bar, UsbInterfaceKind::WinUsb, L"mi_04", [] { return std::make_shared<OpenChannel>(); }));
+  handles.Forget(Bar);
+  const std::shared_ptr<Channel> after =
+      ChannelOf(handles.Open(Bar, UsbInterfaceKind::WinUsb, L"mi_04", [] { return std::make_shared<OpenChannel>(); }));
+  EXPECT_NE(after, nullptr);
+  EXPECT_NE(after, before);
+}
+
+}  // namespace
+}  // namespace zelmar::network::transport
