@@ -408,3 +408,70 @@ for (const { type, name, key, values } of [
     releaseLate(server, 1);
   });
 }
+
+// The number of requests that `call` sends to the server, of those that hold `trigger`.
+async function countRequests(server, call, trigger = '') {
+  server.misbehave(trigger, ...Array(100).fill('none'));
+  await call();
+  const count = 100 - server.faultsLeft();
+  server.misbehave('');
+  return count;
+}
+
+// Replies carry no number: the copy of one comes while a later request waits, or waits itself on the socket for the
+// next request to be sent. It must answer neither.
+for (const [action, exchange] of [
+  ['get', (device) => read(device, 'speaker_bass_level')],
+  ['set', (device) => device.set('speaker_bass_level', 33)],
+]) {
+  test(`a reply sent twice at any exchange of a ${action} answers no other request`, async (t) => {
+    const { server, device, ids } = await startSession(t, 'qorb5');
+    await device.set('speaker_treble_level', 42);
+    await device.set('speaker_bass_level', 21);
+    const exchanges = await countRequests(server, () => exchange(device));
+    assert.ok(exchanges >= 4, `${exchanges} exchanges`);
+
+    for (let index = 0; index < exchanges; index += 1) {
+      await device.set('speaker_bass_level', 21);
+      server.misbehave('', ...Array(index).fill('none'), 'twice');
+      const result = await exchange(device).then(
+        (value) => value,
+        (reason) => ({ reason }),
+      );
+      assert.equal(server.faultsLeft(), 0);
+      const stored = storedBass(server, ids[0]);
+      assert.deepEqual(result, action === 'get' ? stored : 'success', `copy of reply ${index}`);
+      assert.equal(stored, action === 'get' ? 21 : 33, `copy of reply ${index}`);
+      const values = [await read(device, 'speaker_treble_level'), await read(device, 'speaker_bass_level')];
+      assert.deepEqual(values, [42, stored]);
+    }
+  });
+}
+
+// The client gives up the connection after a request's time-out, and the server delivers the late reply on the one
+// that it opened next, while no request waits. It must not answer any of the gets after it.
+test('a late reply on the newest connection answers none of the 20 gets after it', async (t) => {
+  const { server, device, ids } = await startSession(t, 'qorb5');
+  await device.set('speaker_treble_level', 42);
+  await device.set('speaker_bass_level', 21);
+  const keyed = await countRequests(server, () => read(device, 'speaker_treble_level'), 'speakerTrebleLevel');
+  assert.ok(keyed >= 1);
+
+  for (let index = 0; index < keyed; index += 1) {
+    const connections = server.connectionsAccepted();
+    controls.setClockFactors({ timeout: 2 }); // A request is given up after 1.6 s.
+    server.misbehave('speakerTrebleLevel', ...Array(index).fill('none'), 'late-on-newest');
+    await Promise.allSettled([device.get('speaker_treble_level')]);
+    controls.setClockFactors(PATIENT);
+    await read(device, 'speaker_bass_level');
+    assert.ok(server.connectionsAccepted() > connections, 'the client opened a new connection');
+    server.releaseLateReply();
+    await eventually(() => server.repliesOwed() === 0);
+
+    for (let count = 0; count < 10; count += 1) {
+      const values = [await read(device, 'speaker_bass_level'), await read(device, 'speaker_treble_level')];
+      assert.deepEqual(values, [21, 42]);
+    }
+    assert.equal(storedBass(server, ids[0]), 21);
+  }
+});

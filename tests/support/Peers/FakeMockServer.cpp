@@ -269,6 +269,11 @@ void FakeMockServer::Script(std::uint8_t operation, Bytes replyFrame) {
   scripted_[operation] = std::move(replyFrame);
 }
 
+std::size_t FakeMockServer::RepliesOwed() const {
+  const std::lock_guard lock(mutex_);
+  return owed_.size();
+}
+
 std::vector<Bytes> FakeMockServer::Requests() const {
   const std::lock_guard lock(mutex_);
   return requests_;
@@ -299,9 +304,9 @@ void FakeMockServer::Listen() {
   std::vector<std::jthread> connections;
   while (!stop_) {
     if (auto accepted = listener_->Accept()) {
-      ++accepted_;
-      connections.emplace_back([this, socket = std::move(accepted)]() mutable {
-        Serve(*socket);
+      const int connection = ++accepted_;
+      connections.emplace_back([this, connection, socket = std::move(accepted)]() mutable {
+        Serve(*socket, connection);
         socket.reset();
         ++ended_;
       });
@@ -309,11 +314,12 @@ void FakeMockServer::Listen() {
   }
 }
 
-void FakeMockServer::Serve(LoopbackSocket& socket) {
+void FakeMockServer::Serve(LoopbackSocket& socket, int connection) {
   std::vector<Bytes> clients;  // Those that sent requests over this connection.
   Bytes request;
   bool ended = false;
   while (!ended && !stop_ && !resetting_) {
+    SendOwedReplies(socket, connection);
     const auto received = socket.Receive();
     if (!received) {
       continue;
@@ -322,7 +328,11 @@ void FakeMockServer::Serve(LoopbackSocket& socket) {
     request.insert(request.end(), received->bytes.begin(), received->bytes.end());
     if (!ended && request.size() >= RequestSize(request, IsInitialization(request))) {
       clients.push_back(ToBytes(ByteView(request).subspan(IsInitialization(request) ? 4 : 8, 16)));
-      ended = !Respond(socket, std::exchange(request, {}));
+      {
+        const std::lock_guard lock(mutex_);
+        newestConnections_[clients.back()] = connection;
+      }
+      ended = !Respond(socket, std::exchange(request, {}), clients.back());
     }
   }
   // When it is the server that ends the connection, this is done before the client can see that, or come back.
@@ -343,7 +353,19 @@ void FakeMockServer::CloseDevicesOf(const std::vector<Bytes>& clientIds) {
   }
 }
 
-bool FakeMockServer::Respond(LoopbackSocket& socket, const Bytes& request) {
+void FakeMockServer::SendOwedReplies(LoopbackSocket& socket, int connection) {
+  std::unique_lock lock(mutex_);
+  while (!owed_.empty() && releases_ > 0 && newestConnections_[owed_.front().clientId] == connection) {
+    --releases_;
+    const Bytes reply = owed_.front().reply;
+    lock.unlock();
+    socket.Send(reply);
+    lock.lock();
+    owed_.pop_front();  // Only once sent, so that a test that waits for RepliesOwed finds the bytes on their way.
+  }
+}
+
+bool FakeMockServer::Respond(LoopbackSocket& socket, const Bytes& request, const Bytes& clientId) {
   std::unique_lock lock(mutex_);
   requests_.push_back(request);
   Fault fault = Fault::None;
@@ -361,6 +383,10 @@ bool FakeMockServer::Respond(LoopbackSocket& socket, const Bytes& request) {
   Bytes reply = fault == Fault::Garbage ? Bytes(4000, 0xA5) : Answer(request, fault);
   if (const auto edit = std::exchange(edit_, nullptr)) {
     edit(reply);
+  }
+  if (fault == Fault::LateOnNewest) {
+    owed_.push_back({clientId, std::move(reply)});
+    return true;
   }
   lock.unlock();
 
@@ -384,6 +410,10 @@ bool FakeMockServer::Respond(LoopbackSocket& socket, const Bytes& request) {
     std::this_thread::sleep_for(1ms);
   }
   socket.Send(rest.Rest());
+  if (fault == Fault::Twice) {
+    std::this_thread::sleep_for(repeatDelay_.load());
+    socket.Send(reply);
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -35,6 +36,10 @@ class FakeMockServer {
     Vanish,   // The request is carried out, and the connection ends before the reply.
     Cut,      // The request is carried out, and the connection ends halfway through the reply.
     Abandon,  // The request is carried out and answered, and then the server closes the device of its session.
+    Twice,    // The request is carried out and answered, and the reply is sent again after the delay of RepeatAfter.
+    // The request is carried out, and its reply waits for ReleaseLateReply. It then goes to the connection on which
+    // the client sent its latest request, since the server ties a reply to the session rather than the connection.
+    LateOnNewest,
     Garbage,  // These take the place of carrying out the request.
     Silence,
     HangUp,
@@ -79,6 +84,12 @@ class FakeMockServer {
   std::size_t FaultsLeft() const;
   void ReleaseLateReply() { ++releases_; }
 
+  // The delay before a reply is sent again, 30 ms unless set.
+  void RepeatAfter(std::chrono::milliseconds delay) { repeatDelay_ = delay; }
+
+  // The replies kept back for their client's newest connection that have not been sent yet.
+  std::size_t RepliesOwed() const;
+
   // Lets a test alter the next reply.
   void EditNextReply(std::function<void(utilities::Bytes&)> edit);
 
@@ -105,12 +116,19 @@ class FakeMockServer {
     std::shared_ptr<Device> device;
   };
 
+  // A reply kept back for the newest connection of a client.
+  struct OwedReply {
+    utilities::Bytes clientId;
+    utilities::Bytes reply;
+  };
+
   void Listen();
-  void Serve(LoopbackSocket& socket);
+  void Serve(LoopbackSocket& socket, int connection);
+  void SendOwedReplies(LoopbackSocket& socket, int connection);
   void CloseDevicesOf(const std::vector<utilities::Bytes>& clientIds);
 
   // False to end the connection.
-  bool Respond(LoopbackSocket& socket, const utilities::Bytes& request);
+  bool Respond(LoopbackSocket& socket, const utilities::Bytes& request, const utilities::Bytes& clientId);
 
   // These run with mutex_ held.
   utilities::Bytes Answer(const utilities::Bytes& request, Fault fault);
@@ -132,10 +150,13 @@ class FakeMockServer {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> triggerCommand_;  // State and command.
   std::optional<std::string> writtenPath_;
   std::function<void(utilities::Bytes&)> edit_;
+  std::map<utilities::Bytes, int> newestConnections_;  // By client id: the one of its latest request.
+  std::deque<OwedReply> owed_;
 
   std::atomic<Refusals> refusals_ = Refusals::InClientsState;
   std::atomic<bool> closesOnHangUp_ = false;
   std::atomic<int> releases_ = 0;
+  std::atomic<std::chrono::milliseconds> repeatDelay_ = std::chrono::milliseconds(30);
   std::atomic<int> accepted_ = 0;
   std::atomic<int> ended_ = 0;
   std::atomic<bool> resetting_ = false;

@@ -47,10 +47,13 @@ class Peer {
 
 std::vector<FakeMockServer::Fault> ReadFaults(Call info) {
   using enum FakeMockServer::Fault;
-  const std::map<std::string, FakeMockServer::Fault> named{
-      {"none", None},     {"pieces", Pieces},   {"late", Late},       {"lost", Lost},
-      {"cut", Cut},       {"garbage", Garbage}, {"silence", Silence}, {"hang-up", HangUp},
-      {"refuse", Refuse}, {"decline", Decline}, {"vanish", Vanish},   {"abandon", Abandon}};
+  const std::map<std::string, FakeMockServer::Fault> named{{"none", None},       {"pieces", Pieces},
+                                                           {"late", Late},       {"lost", Lost},
+                                                           {"cut", Cut},         {"garbage", Garbage},
+                                                           {"silence", Silence}, {"hang-up", HangUp},
+                                                           {"refuse", Refuse},   {"decline", Decline},
+                                                           {"vanish", Vanish},   {"abandon", Abandon},
+                                                           {"twice", Twice},     {"late-on-newest", LateOnNewest}};
   std::vector<FakeMockServer::Fault> faults;
   for (std::size_t index = 1; index < info.Length(); ++index) {
     faults.push_back(named.at(ReadString(info[index])));
@@ -110,6 +113,10 @@ Napi::Value StartMockServer(Call start) {
   peer.Define("faultsLeft",
               [](Server& server, Call info) { return Napi::Value::From(info.Env(), server.FaultsLeft()); });
   peer.Define("releaseLateReply", [](Server& server, Call) { server.ReleaseLateReply(); });
+  peer.Define("repeatAfter",
+              [](Server& server, Call info) { server.RepeatAfter(std::chrono::milliseconds(ReadInt32(info[0]))); });
+  peer.Define("repliesOwed",
+              [](Server& server, Call info) { return Napi::Value::From(info.Env(), server.RepliesOwed()); });
   peer.Define("connectionsAccepted",
               [](Server& server, Call info) { return Napi::Value::From(info.Env(), server.ConnectionsAccepted()); });
   return peer.Object();

@@ -8,6 +8,10 @@
 #include "Utilities/Bytes.h"
 #include "Utilities/Guid.h"
 
+namespace zelmar::utilities {
+class ByteReader;
+}
+
 namespace zelmar::utilities::socket_library {
 
 // A server may answer with codes beyond these.
@@ -61,6 +65,7 @@ class MockSession {
     SocketErrorCode code = SocketErrorCode::Success;
     bool understood = true;              // False for bytes that are not the reply: where they end is then unknown.
     std::optional<State> serverState{};  // The server's own, when it refused the request for being in another.
+    bool stray = false;  // A success that answers an earlier request: it is to be dropped, see DropReply.
   };
 
   explicit MockSession(std::uint32_t clientKind);
@@ -83,9 +88,14 @@ class MockSession {
   // The records or bytes of a successful reply, without their count. Valid until the next request.
   ByteView Body() const { return body_; }
 
+  // Forgets a reply that answers another request, a stray one or one that its caller rejects, and keeps what came
+  // after it, so that `Collect` goes on with the next reply.
+  void DropReply();
+
  private:
   std::optional<Verdict> CheckInitializationReply();
   std::optional<Verdict> CheckReply();
+  std::optional<Verdict> TakeBody(ByteReader& in, std::size_t itemSize, bool counted, Verdict verdict);
 
   const std::string signature_;
   const Guid clientId_;
@@ -93,7 +103,8 @@ class MockSession {
   State state_ = State::Connected;
   Operation operation_ = Operation::Initialize;
   Bytes reply_;
-  ByteView body_;  // Part of reply_.
+  ByteView body_;              // Part of reply_.
+  std::size_t replySize_ = 0;  // Of the successful reply that reply_ begins with.
   bool refused_ = false;
 };
 

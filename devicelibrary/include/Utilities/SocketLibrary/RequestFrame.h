@@ -43,4 +43,8 @@ Bytes EncodeFrameWithData(std::uint8_t operation, std::string_view text, ByteVie
 // Operation, result and, for an operation that returns data, data length and data.
 DeviceReply DecodeFrame(ByteView frame);
 
+// Whether a reply can answer a request: it echoes the request's operation. A reply without an operation byte is left
+// to DecodeFrame to refuse.
+bool IsReplyTo(ByteView reply, ByteView request);
+
 }  // namespace zelmar::utilities::socket_library

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,12 @@ class TcpMockClient final : public SocketEndpoint {
 
   // One device is open at a time. `record`, if given, receives what the server then tells of it.
   SocketErrorCode OpenDevice(const Guid& deviceId, DeviceRecord* record = nullptr);
-  SocketErrorCode SendDeviceRequest(ByteView request, Bytes& reply);
+  // Tells whether the body of a reply answers the request. The session's replies carry no number, so a reply that was
+  // sent twice, or that came after its time-out, could be taken for that of a later request.
+  using ReplyTest = std::function<bool(ByteView body)>;
+
+  // A reply that `answers` rejects is dropped, and the wait goes on within the same time-out.
+  SocketErrorCode SendDeviceRequest(ByteView request, Bytes& reply, const ReplyTest& answers = {});
   SocketErrorCode CloseDevice();
 
   // The server refused the session: no request will succeed, and only a new session helps.
@@ -44,11 +50,12 @@ class TcpMockClient final : public SocketEndpoint {
   bool Reconnect();
   std::unique_ptr<platform::Socket> Connect();
   bool Send(ByteView request);
-  std::optional<Bytes> Receive(platform::Duration timeout);
+  std::optional<Bytes> Receive(platform::Duration wait);  // A real length of time.
+  void DropWaitingBytes();
 
   SocketErrorCode ExchangeInSession(Operation operation, ByteView payload = {});
-  SocketErrorCode Exchange(Operation operation, ByteView payload = {});
-  SocketErrorCode CollectReply();
+  SocketErrorCode Exchange(Operation operation, ByteView payload = {}, const ReplyTest& answers = {});
+  SocketErrorCode CollectReply(const ReplyTest& answers = {});
   void ClearBacklog();
   void CloseAbandonedDevice();
   bool RefusedFor(MockSession::State serverState) const;

@@ -46,7 +46,8 @@ ResultCode SocketChannel::RequestWithData(std::uint8_t operation, std::string_vi
 DeviceReply SocketChannel::Exchange(utilities::ByteView frame) {
   // While this channel is closed, the device that the client has open is another one.
   utilities::Bytes reply;
-  if (!open_ || client_->SendDeviceRequest(frame, reply) != SocketErrorCode::Success) {
+  const auto answers = [frame](utilities::ByteView body) { return IsReplyTo(body, frame); };
+  if (!open_ || client_->SendDeviceRequest(frame, reply, answers) != SocketErrorCode::Success) {
     return {.result = ResultCode::ServerError};
   }
   return DecodeFrame(reply);

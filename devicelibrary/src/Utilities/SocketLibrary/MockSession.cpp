@@ -51,6 +51,18 @@ Rule RuleOf(Operation operation) {
   return {.before = State::DeviceOpen, .after = State::SessionOpen, .command = 0};
 }
 
+// The rule of the request that a reply of `type` in `state` answers, among those that we make.
+std::optional<Rule> RuleAnsweredBy(State state, std::uint32_t type) {
+  for (const Operation operation : {Operation::OpenSession, Operation::GetDevices, Operation::OpenDevice,
+                                    Operation::DeviceRequest, Operation::CloseDevice}) {
+    const Rule rule = RuleOf(operation);
+    if (rule.before == state && rule.command == type) {
+      return rule;
+    }
+  }
+  return std::nullopt;
+}
+
 Guid ReadGuid(ByteReader& in) { return BytesToGuid(in.Take(GuidSize)).value_or(Guid{}); }
 
 std::string TextAt(ByteView record, std::size_t offset) {
@@ -113,6 +125,7 @@ std::optional<Bytes> MockSession::Begin(Operation operation, ByteView payload) {
   operation_ = operation;
   body_ = {};
   reply_.clear();
+  replySize_ = 0;
 
   ByteWriter out;
   out.Append(signature_);
@@ -129,7 +142,7 @@ std::optional<Bytes> MockSession::Begin(Operation operation, ByteView payload) {
 std::optional<MockSession::Verdict> MockSession::Collect(ByteView piece) {
   reply_.insert(reply_.end(), piece.begin(), piece.end());
   const auto verdict = operation_ == Operation::Initialize ? CheckInitializationReply() : CheckReply();
-  if (verdict && verdict->code == SocketErrorCode::Success) {
+  if (verdict && verdict->code == SocketErrorCode::Success && !verdict->stray) {
     state_ = RuleOf(operation_).after;
   }
   return verdict;
@@ -170,6 +183,14 @@ std::optional<MockSession::Verdict> MockSession::CheckReply() {
     return NotUnderstood(SocketErrorCode::InvalidSignature);
   }
   const bool sessionOpen = state_ == State::SessionOpen || state_ == State::DeviceOpen;
+  const Rule rule = RuleOf(operation_);
+  // A refusal has a status. A success in another state, or for another command to an open device, is a reply to an
+  // earlier request that came late or twice.
+  const bool earlier = serverId == serverId_ && status == SocketErrorCode::Success &&
+                       (state != state_ || (state_ == State::DeviceOpen && type != rule.command));
+  if (const auto answered = earlier ? RuleAnsweredBy(state, type) : std::nullopt) {
+    return TakeBody(in, answered->itemSize, answered->counted, Verdict{.stray = true});
+  }
   if (serverId != serverId_) {
     refused_ = refused_ || sessionOpen;
     return NotUnderstood(SocketErrorCode::InvalidServerId);
@@ -184,18 +205,35 @@ std::optional<MockSession::Verdict> MockSession::CheckReply() {
     refused_ = refused_ || (sessionOpen && status == SocketErrorCode::InvalidSession);
     return Verdict{.code = status};
   }
-  const Rule rule = RuleOf(operation_);
   if (type != rule.command) {
     const bool sessionReply = state_ == State::SessionOpen && type <= LastSessionReplyType;
     return NotUnderstood(sessionReply ? SocketErrorCode::ReplyToOtherCommand : SocketErrorCode::InvalidRepliedCmd);
   }
+  return TakeBody(in, rule.itemSize, rule.counted, Verdict{});
+}
 
-  const std::uint64_t count = rule.counted ? in.U32Le() : 1;
-  if (count * rule.itemSize > MaxBodySize) {
+// The body of a successful reply, and where the reply ends. A stray reply keeps no body.
+std::optional<MockSession::Verdict> MockSession::TakeBody(ByteReader& in, std::size_t itemSize, bool counted,
+                                                          Verdict verdict) {
+  const std::uint64_t count = counted ? in.U32Le() : 1;
+  if (count * itemSize > MaxBodySize) {
     return NotUnderstood(SocketErrorCode::InvalidMessageBuffer);
   }
-  body_ = in.Take(count * rule.itemSize);
-  return in.Ok() ? std::optional(Verdict{}) : std::nullopt;
+  const ByteView body = in.Take(count * itemSize);
+  if (!in.Ok()) {
+    return std::nullopt;
+  }
+  replySize_ = reply_.size() - in.Remaining();
+  if (!verdict.stray) {
+    body_ = body;
+  }
+  return verdict;
+}
+
+void MockSession::DropReply() {
+  body_ = {};
+  reply_.erase(reply_.begin(), reply_.begin() + static_cast<std::ptrdiff_t>(replySize_));
+  replySize_ = 0;
 }
 
 }  // namespace zelmar::utilities::socket_library

@@ -57,4 +57,10 @@ DeviceReply DecodeFrame(ByteView frame) {
   return in.Ok() ? reply : DeviceReply{.result = ResultCode::InvalidReplyBuf};
 }
 
+bool IsReplyTo(ByteView reply, ByteView request) {
+  ByteReader replied(reply);
+  const int operation = replied.U8() & OperationMask;
+  return !replied.Ok() || operation == (ByteReader(request).U8() & OperationMask);
+}
+
 }  // namespace zelmar::utilities::socket_library

@@ -1,5 +1,6 @@
 #include "Utilities/SocketLibrary/TcpMockClient.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Utilities/ByteReader.h"
@@ -56,8 +57,8 @@ SocketErrorCode TcpMockClient::OpenDevice(const Guid& deviceId, DeviceRecord* re
   return code;
 }
 
-SocketErrorCode TcpMockClient::SendDeviceRequest(ByteView request, Bytes& reply) {
-  const SocketErrorCode code = Exchange(Operation::DeviceRequest, request);
+SocketErrorCode TcpMockClient::SendDeviceRequest(ByteView request, Bytes& reply, const ReplyTest& answers) {
+  const SocketErrorCode code = Exchange(Operation::DeviceRequest, request, answers);
   if (code == SocketErrorCode::Success) {
     reply = ToBytes(session_.Body());
   }
@@ -134,7 +135,7 @@ void TcpMockClient::NoteUnanswered(SocketErrorCode code) {
   }
 }
 
-SocketErrorCode TcpMockClient::Exchange(Operation operation, ByteView payload) {
+SocketErrorCode TcpMockClient::Exchange(Operation operation, ByteView payload, const ReplyTest& answers) {
   ClearBacklog();
   refusedIn_.reset();
   refusedByStatus_ = false;
@@ -146,12 +147,25 @@ SocketErrorCode TcpMockClient::Exchange(Operation operation, ByteView payload) {
     return SocketErrorCode::SendFailed;
   }
   timeout_ = operation == Operation::DeviceRequest ? DeviceRequestTimeout : SessionTimeout;
-  return CollectReply();
+  return CollectReply(answers);
 }
 
-SocketErrorCode TcpMockClient::CollectReply() {
-  while (const std::optional<Bytes> piece = Receive(timeout_)) {
-    if (const auto verdict = session_.Collect(*piece)) {
+// A reply that `answers` rejects is dropped, and the wait for the request's own goes on until its time-out, counted
+// from the first piece's wait, has passed.
+SocketErrorCode TcpMockClient::CollectReply(const ReplyTest& answers) {
+  const platform::TimePoint due = platform::Now() + platform::TimeoutLength(timeout_);
+  bool dropped = false;
+  std::optional<Bytes> piece = Receive(platform::TimeoutLength(timeout_));
+  while (piece) {
+    const auto verdict = session_.Collect(*piece);
+    const bool rejected = verdict && verdict->code == SocketErrorCode::Success && answers && !answers(session_.Body());
+    if (verdict && (verdict->stray || rejected)) {
+      session_.DropReply();
+      dropped = true;
+      piece = Bytes{};  // What came after the dropped reply may be a whole reply already.
+      continue;
+    }
+    if (verdict) {
       backlog_ = verdict->understood ? Backlog::None : Backlog::Noise;
       refusedIn_ = verdict->serverState;
       refusedByStatus_ = verdict->understood && verdict->code != SocketErrorCode::Success;
@@ -161,6 +175,9 @@ SocketErrorCode TcpMockClient::CollectReply() {
       }
       return verdict->code;
     }
+    const auto left = dropped ? std::max(due - platform::Now(), platform::TimePoint::duration{})
+                              : platform::TimePoint::duration(platform::TimeoutLength(timeout_));
+    piece = Receive(std::chrono::duration_cast<platform::Duration>(left));
   }
   backlog_ = Backlog::Reply;
   return SocketErrorCode::ReceiveFailed;
@@ -175,10 +192,28 @@ void TcpMockClient::ClearBacklog() {
     Stop();
   } else if (backlog_ == Backlog::Noise) {
     const platform::Deadline deadline(timeout_);
-    while (Receive(timeout_) && !deadline.Passed()) {
+    while (Receive(platform::TimeoutLength(timeout_)) && !deadline.Passed()) {
     }
   }
   backlog_ = Backlog::None;
+}
+
+// Nothing is owed to us before a request is sent, so whatever waits on the socket then answers an earlier one: a
+// reply that came after its time-out or was sent twice, on this connection or, from a server that ties replies to
+// the session rather than the connection, on the one that we opened after the connection that carried the request.
+// Taken for the next reply, it would answer the wrong request. A server that never stops sending is left to the
+// reply check after the session's time-out.
+void TcpMockClient::DropWaitingBytes() {
+  const platform::Deadline deadline(SessionTimeout);
+  Bytes piece(ReceiveSize);
+  while (IsOpen() && !deadline.Passed() && AwaitData(platform::Duration{}) == Arrival::Data) {
+    const auto count = socket_->Receive(piece);
+    if (!count.Ok()) {
+      StopAfterReceiveError(count.Error());
+    } else if (*count == 0) {
+      StopAfterHangUp();
+    }
+  }
 }
 
 bool TcpMockClient::Reconnect() {
@@ -203,8 +238,13 @@ std::unique_ptr<platform::Socket> TcpMockClient::Connect() {
 }
 
 bool TcpMockClient::Send(ByteView request) {
+  DropWaitingBytes();
   const bool reconnecting = !IsOpen();
   if (!Reconnect()) {
+    return false;
+  }
+  DropWaitingBytes();
+  if (!IsOpen()) {
     return false;
   }
   // A server may close the device of a connection that ended, or keep it open for the session.
@@ -222,8 +262,8 @@ bool TcpMockClient::Send(ByteView request) {
   return true;
 }
 
-std::optional<Bytes> TcpMockClient::Receive(platform::Duration timeout) {
-  const Arrival arrival = IsOpen() ? AwaitData(platform::TimeoutLength(timeout)) : Arrival::Failed;
+std::optional<Bytes> TcpMockClient::Receive(platform::Duration wait) {
+  const Arrival arrival = IsOpen() ? AwaitData(wait) : Arrival::Failed;
   if (arrival == Arrival::TimedOut) {
     log_.Write("Poll timeout\n");
   }

@@ -37,5 +37,20 @@ TEST(RequestFrame, DecodesByTheClassOfTheOperation) {
   }
 }
 
+TEST(RequestFrame, AReplyAnswersOnlyARequestOfItsOperation) {
+  const struct {
+    const char* reply;
+    const char* request;
+    bool answers;
+  } cases[] = {
+      {"04 00 00000001 aa", "04 00000001 78", true},  {"84 00 00000001 aa", "04 00000001 78", true},
+      {"24 86", "24 00000001 00000000 78", true},     {"07 00 00000001 01", "04 00000001 78", false},
+      {"84 00 00000001 aa", "05 00000001 78", false}, {"", "04 00000001 78", true},  // DecodeFrame refuses it.
+  };
+  for (const auto& [reply, request, answers] : cases) {
+    EXPECT_EQ(IsReplyTo(Hex(reply), Hex(request)), answers) << reply << " to " << request;
+  }
+}
+
 }  // namespace
 }  // namespace zelmar::utilities::socket_library

@@ -2,10 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "Utilities/ByteWriter.h"
 #include "Utilities/Format.h"
 #include "support/Hex.h"
 #include "support/Peers/FakeMockServer.h"
@@ -23,6 +26,14 @@ using Fault = FakeMockServer::Fault;
 // Reads the document's "type", which is "qorb7".
 const Bytes TypeQuery = Hex("04 00000004 74797065");
 const Bytes TypeReply = Hex("04 00 00000005 716f726237");
+// Reads its "buildType", "release", by the same operation.
+const Bytes BuildTypeQuery = Hex("04 00000009 6275696c6454797065");
+const Bytes BuildTypeReply = Hex("04 00 00000007 72656c65617365");
+// Asks whether it holds a "type", which it does, as a text (3).
+const Bytes ExistsQuery = Hex("07 00000004 74797065");
+const Bytes ExistsReply = Hex("07 00 00000001 03");
+
+bool SameOperation(ByteView request, ByteView reply) { return !reply.empty() && reply[0] == request[0]; }
 
 class TcpMockClientTest : public testing::Test {
  protected:
@@ -114,11 +125,16 @@ TEST_F(TcpMockClientTest, RejectsRepliesThatAreNotItsOwn) {
     Bytes bytes;
     Code code;
   } cases[] = {
-      {Initialize, 3, {'D'}, Code::InvalidSignature},     {Initialize, 4, Bytes(16), Code::InvalidClientId},
-      {Initialize, 20, Bytes(16), Code::InvalidServerId}, {Open, 28, {2}, Code::InvalidRepliedCmd},
-      {List, 0, {'X'}, Code::InvalidSignature},           {List, 19, {0}, Code::InvalidServerId},
-      {List, 20, {4}, Code::InvalidServerState},          {List, 28, {9}, Code::ReplyToOtherCommand},
-      {List, 28, {10}, Code::InvalidRepliedCmd},          {Request, 28, {0}, Code::InvalidRepliedCmd},
+      {Initialize, 3, {'D'}, Code::InvalidSignature},
+      {Initialize, 4, Bytes(16), Code::InvalidClientId},
+      {Initialize, 20, Bytes(16), Code::InvalidServerId},
+      {Open, 28, {2}, Code::InvalidRepliedCmd},
+      {List, 0, {'X'}, Code::InvalidSignature},
+      {List, 19, {0}, Code::InvalidServerId},
+      {List, 20, {4, 0, 0, 0, 18}, Code::InvalidServerState},
+      {List, 28, {9}, Code::ReplyToOtherCommand},
+      {List, 28, {10}, Code::InvalidRepliedCmd},
+      {Request, 28, {2}, Code::InvalidRepliedCmd},
   };
   for (const auto& test : cases) {
     TcpMockClient fresh(FakeMockServer::Address, server.Port());
@@ -153,6 +169,88 @@ TEST_F(TcpMockClientTest, ALateReplyDoesNotAnswerTheNextRequest) {
   EXPECT_EQ(reply, TypeReply);
   EXPECT_EQ(log.str(), "Poll timeout\n");
   EXPECT_EQ(server.ConnectionsAccepted(), 1);
+}
+
+// The copy comes while the next request waits, or before it is sent; either way it is not that request's answer.
+TEST_F(TcpMockClientTest, AReplySentTwiceDoesNotAnswerTheNextRequest) {
+  OpenSession();
+  ASSERT_EQ(client.OpenDevice(device), Code::Success);
+  for (const auto delay : {std::chrono::milliseconds(30), std::chrono::milliseconds(0)}) {
+    server.RepeatAfter(delay);
+    server.Misbehave({Fault::Twice});
+    ASSERT_EQ(client.SendDeviceRequest(TypeQuery, reply), Code::Success);
+    EXPECT_EQ(reply, TypeReply);
+    const auto answers = [](ByteView body) { return SameOperation(ExistsQuery, body); };
+    EXPECT_EQ(client.SendDeviceRequest(ExistsQuery, reply, answers), Code::Success);
+    EXPECT_EQ(reply, ExistsReply) << delay.count() << " ms";
+    EXPECT_EQ(server.FaultsLeft(), 0U);
+  }
+  EXPECT_EQ(server.ConnectionsAccepted(), 1);
+}
+
+// The session's replies tell their state and command: a success in another state, or for another command to the
+// open device, answers an earlier request. With no device open, a reply for another command gives its own code.
+TEST_F(TcpMockClientTest, ACopyOfASessionReplyAnswersNoLaterRequest) {
+  OpenSession();
+  const test::ScopedClockFactors fairlyPatient({.timeout = 2});  // A reply for another command is waited out.
+  const std::function<Code()> exchanges[] = {
+      [&] { return client.OpenDevice(device); }, [&] { return client.SendDeviceRequest(TypeQuery, reply); },
+      [&] { return client.CloseDevice(); },      [&] { return GetDevices(); },
+      [&] { return client.OpenDevice(device); }, [&] { return client.CloseDevice(); }};
+  for (std::size_t twice = 0; twice < std::size(exchanges); ++twice) {
+    std::vector<Fault> faults(twice, Fault::None);
+    faults.push_back(Fault::Twice);
+    server.Misbehave(faults);
+    std::vector<Code> expected(std::size(exchanges), Code::Success);
+    if (twice == 3) {
+      expected[4] = Code::ReplyToOtherCommand;  // The device may be open, but the client cannot tell.
+      expected[5] = Code::InvalidClientState;
+    }
+    for (std::size_t index = 0; index < std::size(exchanges); ++index) {
+      EXPECT_EQ(exchanges[index](), expected[index]) << "copy of reply " << twice << ", exchange " << index;
+    }
+    EXPECT_EQ(reply, TypeReply);
+    ASSERT_EQ(GetDevices(), Code::Success);
+    EXPECT_EQ(records.size(), 1U);
+  }
+  EXPECT_FALSE(client.IsStranded() || client.IsSessionRefused());
+  EXPECT_EQ(server.ConnectionsAccepted(), 1);
+}
+
+// The stray reply may come in the same piece as the request's own, or even in front of it.
+TEST_F(TcpMockClientTest, AStrayReplyAheadOfTheRequestsOwnInOnePieceIsDropped) {
+  OpenSession();
+  ASSERT_EQ(client.OpenDevice(device), Code::Success);
+  server.EditNextReply([](Bytes& bytes) {
+    const Bytes stray = ByteWriter().Append(ByteView(bytes).first(32)).U32Le(TypeReply.size()).Append(TypeReply).Take();
+    bytes.insert(bytes.begin(), stray.begin(), stray.end());
+  });
+  const auto answers = [](ByteView body) { return SameOperation(ExistsQuery, body); };
+  EXPECT_EQ(client.SendDeviceRequest(ExistsQuery, reply, answers), Code::Success);
+  EXPECT_EQ(reply, ExistsReply);
+}
+
+// After the request's time-out, the client waits once more for the reply, then gives up the connection and sends its
+// next request on a new one. The server delivers the late reply there, while no request waits for it.
+TEST_F(TcpMockClientTest, ALateReplyOnTheNewestConnectionIsDroppedBeforeTheNextRequest) {
+  OpenSession();
+  ASSERT_EQ(client.OpenDevice(device), Code::Success);
+  server.Misbehave({Fault::LateOnNewest});
+  EXPECT_EQ(Impatiently([&] { return client.SendDeviceRequest(TypeQuery, reply); }), Code::ReceiveFailed);
+  EXPECT_EQ(Impatiently([&] { return client.SendDeviceRequest(BuildTypeQuery, reply); }), Code::Success);
+  EXPECT_EQ(reply, BuildTypeReply);
+  ASSERT_EQ(server.ConnectionsAccepted(), 2);
+
+  server.ReleaseLateReply();
+  while (server.RepliesOwed() != 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Of the same operation, so that only its arrival before the request tells it from the answer.
+  EXPECT_EQ(client.SendDeviceRequest(BuildTypeQuery, reply), Code::Success);
+  EXPECT_EQ(reply, BuildTypeReply);
+  EXPECT_EQ(client.SendDeviceRequest(TypeQuery, reply), Code::Success);
+  EXPECT_EQ(reply, TypeReply);
+  EXPECT_EQ(server.ConnectionsAccepted(), 2);
 }
 
 TEST_F(TcpMockClientTest, ClosesADeviceWhoseOpeningWasConfirmedTooLate) {
@@ -344,11 +442,13 @@ TEST_F(TcpMockClientTest, CarriesItsSessionOverAHangUp) {
                                    "\nTCP Mock Client created on:" + server.Port() + " with socket: "));
 }
 
+// Looking for stray bytes before a request finds the reset, so the request goes on a new connection.
 TEST_F(TcpMockClientTest, RecoversFromAResetBetweenRequests) {
   OpenSession();
   server.ResetConnections();
-  EXPECT_NE(GetDevices(), Code::Success);
   EXPECT_EQ(GetDevices(), Code::Success);
+  EXPECT_EQ(GetDevices(), Code::Success);
+  EXPECT_EQ(server.ConnectionsAccepted(), 2);
 }
 
 TEST(DeviceRecord, TextsWithoutATerminatorEndWithTheRecord) {
