@@ -1,5 +1,8 @@
 #include "Utilities/Json.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -28,6 +31,42 @@ bool NestsTooDeeply(std::string_view text) {
   return depth > MaxJsonDepth;
 }
 
+// The bits of the integer that a floating number stands for: its 64-bit two's complement, as a document holds it
+// whether written signed or unsigned.
+std::uint64_t IntegerBits(double number) {
+  constexpr double UnsignedEnd = 0x1p64;
+  constexpr double SignedStart = -0x1p63;
+  const double whole = std::trunc(number);
+  if (std::isnan(whole)) {
+    return 0;
+  }
+  if (whole >= UnsignedEnd) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  if (whole >= 0) {
+    return static_cast<std::uint64_t>(whole);
+  }
+  if (whole < SignedStart) {
+    return static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::min());
+  }
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(whole));
+}
+
+std::uint64_t IntegerBits(const json& number) {
+  switch (number.type()) {
+    case json::value_t::number_unsigned:
+      return number.get<std::uint64_t>();
+    case json::value_t::number_integer:
+      return static_cast<std::uint64_t>(number.get<std::int64_t>());
+    case json::value_t::number_float:
+      return IntegerBits(number.get<double>());
+    case json::value_t::boolean:
+      return number.get<bool>() ? 1 : 0;
+    default:
+      return static_cast<std::uint64_t>(number.get<std::int64_t>());  // Throws the library's type_error.
+  }
+}
+
 }  // namespace
 
 json ParseJson(std::string_view text) {
@@ -40,6 +79,10 @@ json ParseJson(std::string_view text) {
 json TryParseJson(std::string_view text) {
   return NestsTooDeeply(text) ? json(json::value_t::discarded)
                               : json::parse(text, /*cb=*/nullptr, /*allow_exceptions=*/false);
+}
+
+std::int32_t JsonInt32(const json& number) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(IntegerBits(number)));
 }
 
 }  // namespace zelmar::utilities

@@ -12,6 +12,8 @@
 #include "Device/DeviceList.h"
 #include "Network/Physical/FileConnection.h"
 #include "Network/Transport/FileChannel.h"
+#include "Utilities/Format.h"
+#include "Utilities/Text.h"
 #include "native/Device/DeviceLog.h"
 #include "native/Device/UsbBench.h"
 #include "support/Peers/FakeMockServer.h"
@@ -67,6 +69,48 @@ TEST(DeviceManager, DescribesEveryGeneratedProduct) {
     EXPECT_EQ(product.Manager().GetDefaultDevice(), product.Shared());
   }
 }
+
+// A hub with two bars and a pod, one of whose counts is written as given. Components other than the device itself draw
+// their serial numbers at random, so only whether they have one is told.
+std::string DescribeHub(const std::string& key, const std::string& count) {
+  const SimulatedProduct hub({.type = ProductType::VexaHub,
+                              .name = "hub-2-1-a.json",
+                              .patch = R"({"serialNumber": "HUB1", ")" + key + "\": " + count + "}"});
+  std::ostringstream description;
+  description << hub->GetDeviceType() << " " << utilities::WideToUtf8(hub->GetDeviceId()) << "\n";
+  for (const device::HardwareComponent& component : hub->GetHardwareComponents()) {
+    const bool isDevice = component.identifier == hub->GetDeviceId();
+    description << static_cast<int>(component.model) << " "
+                << (isDevice                       ? "itself"
+                    : component.identifier.empty() ? "unnamed"
+                                                   : "named")
+                << " " << static_cast<int>(component.portNumber) << "\n";
+  }
+  for (const char* name : {"device_status", "vexa_geometry_info", "serial_number"}) {
+    const device::command::ResponsePtr read = Get(*hub, name);
+    description << name << " " << read->status << " " << read->text << " " << read->integer << " "
+                << utilities::ToHex(read->payload) << "\n";
+  }
+  return description.str();
+}
+
+class ComponentCount : public testing::TestWithParam<const char*> {};
+
+TEST_P(ComponentCount, WithAFractionOrExponentActsAsItsIntegerWrittenPlainly) {
+  const struct {
+    const char* written;
+    const char* plainly;
+  } numbers[] = {{"3e9", "3000000000"}, {"-3.5e9", "-3500000000"},        {"1e10", "10000000000"}, {"7.9", "7"},
+                 {"-0.5", "0"},         {"1e308", "18446744073709551615"}};
+  const OutputCapture quiet;
+  for (const auto& number : numbers) {
+    SCOPED_TRACE(number.written);
+    EXPECT_EQ(DescribeHub(GetParam(), number.written), DescribeHub(GetParam(), number.plainly));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DeviceManager, ComponentCount,
+                         testing::Values("VEXA_SystemHub_count", "VEXA_AudioBar_count", "VEXA_MicPod_count"));
 
 TEST(DeviceManager, AGenericCameraIsEitherOnOfferOrADevice) {
   const SimulatedProduct camera({.type = ProductType::GenericUvc, .name = "Desk-1.json"});

@@ -8,6 +8,7 @@
 #include "Protocol/Mock/Defaults/MockIdentity.h"
 #include "Protocol/Mock/MockDocument.h"
 #include "Protocol/Mock/VexaCounts.h"
+#include "Utilities/Json.h"
 #include "Utilities/Substrings.h"
 
 namespace zelmar::protocol::channel {
@@ -71,7 +72,7 @@ json CopyIdentity(const json& device) {
   }
   for (const char* key : VexaCounts::Keys) {
     if (const json* count = MockDocumentFind({key}, device)) {
-      identity[key] = count->get<std::int32_t>();
+      identity[key] = utilities::JsonInt32(*count);
     }
   }
   return identity;

@@ -17,6 +17,7 @@
 #include "Protocol/Mock/MockRandom.h"
 #include "Utilities/ByteWriter.h"
 #include "Utilities/Format.h"
+#include "Utilities/Json.h"
 #include "Utilities/Substrings.h"
 
 namespace zelmar::protocol::channel {
@@ -70,7 +71,7 @@ struct Generator {
   json definition;
 
   std::string Kind() const { return definition.at(0).get<std::string>(); }
-  std::int32_t Argument(std::size_t position) const { return definition.at(position).get<std::int32_t>(); }
+  std::int32_t Argument(std::size_t position) const { return utilities::JsonInt32(definition.at(position)); }
 
   bool IsSequence() const { return IsOneOf(Kind(), {"byteSequence", "wordSequence", "dwordSequence"}); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "Utilities/Json.h"
 #include "Utilities/Substrings.h"
 
 namespace zelmar::protocol::channel {
@@ -12,7 +13,11 @@ bool VexaCounts::AreAllIn(const nlohmann::json& document) {
 }
 
 VexaCounts VexaCounts::Of(const nlohmann::json& document) {
-  return {.hubs = document.value(HubKey, 0), .bars = document.value(BarKey, 0), .pods = document.value(PodKey, 0)};
+  const auto count = [&](const char* key) {
+    const auto found = document.find(key);
+    return found == document.end() ? 0 : utilities::JsonInt32(*found);
+  };
+  return {.hubs = count(HubKey), .bars = count(BarKey), .pods = count(PodKey)};
 }
 
 std::optional<VexaCounts> VexaCounts::OfLoneComponent(std::string_view name) {

@@ -2,10 +2,12 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "Utilities/Format.h"
 #include "support/Hex.h"
 
 namespace zelmar::protocol::channel {
@@ -121,6 +123,79 @@ TEST(DynamicProperties, MalformedGeneratorsThrow) {
   }
   json largest = WithGenerator("x", R"(["randomBytes", 4095, 0, 1])");
   EXPECT_EQ(MockDocumentEvaluateDynamicProperty("x", largest).size(), 4095U);
+}
+
+// A document number written with a fraction or an exponent, and the integer that it stands for written plainly.
+struct WrittenNumber {
+  const char* written;
+  const char* plainly;
+};
+
+constexpr WrittenNumber WrittenNumbers[] = {{"3e9", "3000000000"},   {"-3.5e9", "-3500000000"},
+                                            {"1e10", "10000000000"}, {"7.9", "7"},
+                                            {"-0.5", "0"},           {"1e308", "18446744073709551615"}};
+
+std::string Replace(std::string text, std::string_view placeholder, std::string_view by) {
+  for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at)) {
+    text.replace(at, placeholder.size(), by);
+    at += by.size();
+  }
+  return text;
+}
+
+// Three replies in a row, or the point at which one throws, and what the state holds after them.
+std::string Evaluations(const std::string& name, json document) {
+  std::string replies;
+  try {
+    for (int i = 0; i < 3; ++i) {
+      replies += utilities::ToHex(MockDocumentEvaluateDynamicProperty(name, document)) + " ";
+    }
+  } catch (const std::exception&) {
+    replies += "throws ";
+  }
+  return replies + document.value("state", json()).dump();
+}
+
+TEST(DynamicProperties, AnArgumentWithAFractionOrExponentActsAsItsIntegerWrittenPlainly) {
+  // N is the number under test. Each range is one value wide, so that every reply is known.
+  const struct {
+    const char* name;
+    const char* generator;
+    const char* position;
+  } cases[] = {
+      {"coreTemperature", R"(["randomRange", N, N])", "null"},
+      {"upTime", R"(["unsignedRandomRange", N, N])", "null"},
+      {"roomTemperature", R"(["randomByte", N, N])", "null"},
+      {"poe0Status", R"(["randomBytes", 2, N, N])", "null"},
+      {"poe0Status", R"(["randomBytes", N, 1, 1])", "null"},
+      {"testEeprom", R"(["byteSequence", 2, N, 5])", "0"},
+      {"testEeprom", R"(["byteSequence", N, 1, 2, 3, 4, 5, 6, 7])", "0"},
+      {"testEmmc", R"(["wordSequence", 2, 1, N])", "0"},
+      {"voiceAmpRmsLevel", R"(["byteSequence", N, 1, 2, 3, 4, 5, 6, 7])", "null"},
+      {"x", R"(["dwordSequence", 1, N])", "0"},
+  };
+  for (const WrittenNumber& number : WrittenNumbers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + Replace(c.generator, "N", number.written));
+      const auto evaluate = [&](const char* written) {
+        return Evaluations(c.name, WithGenerator(c.name, Replace(c.generator, "N", written).c_str(), c.position));
+      };
+      EXPECT_EQ(evaluate(number.written), evaluate(number.plainly));
+    }
+    for (const char* location : {"locationInformation", "locationInfoext", "locationInfoTdoa"}) {
+      SCOPED_TRACE(std::string(location) + " " + number.written);
+      const auto evaluate = [&](const char* written) {
+        json document;
+        for (const char* part : {"x", "y", "z", "p", "s", "r", "f", "g"}) {
+          const bool isUnsigned = std::string_view("psr").find(*part) != std::string_view::npos;
+          document["dynamicProperties"][std::string("/") + location + "/" + part] = json::parse(
+              Replace(isUnsigned ? R"(["unsignedRandomRange", N, N])" : R"(["randomRange", N, N])", "N", written));
+        }
+        return Evaluations(location, document);
+      };
+      EXPECT_EQ(evaluate(number.written), evaluate(number.plainly));
+    }
+  }
 }
 
 TEST(DynamicProperties, AStoredLocationFieldHoldsOverItsGenerator) {

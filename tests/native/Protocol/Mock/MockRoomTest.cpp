@@ -165,12 +165,18 @@ TEST_F(MockRoomTest, TheMixerChangesWhatTheMaskNamesAndPrintsItsAnswers) {
   };
   Plug(Hub);
   EXPECT_EQ(set("audienceMute,auxOut1Gain,aux_out_2_mute"), "Success");
-  const json database = MixerDatabase();
-  const json& profile = database["aux_in_1"];
+  const json profile = MixerDatabase()["aux_in_1"];
   EXPECT_EQ(profile["audience_mute"], "1");
   EXPECT_EQ(profile["aux_out_1_gain"], "-3");
   EXPECT_EQ(profile["aux_out_2_mute"], "1");
   EXPECT_EQ(profile["gain"], "0");
+
+  // A floating number beyond 32 bits counts as the integer that it truncates to, as one written plainly would.
+  EXPECT_EQ(Mixer(R"({"op": "SET", "update_mask": "gain", "qry_AudioProfile": {"endpoint_name": "aux_in_2",
+      "gain": 3e9}})"),
+            "Success");
+  EXPECT_EQ(MixerDatabase()["aux_in_2"]["gain"], "-1294967296");
+  const json database = MixerDatabase();
 
   EXPECT_EQ(set("gain,noSuchField"), "Refused");
   EXPECT_TRUE(output.Contains("Updated param: no_such_field not found in request JSON\n"));

@@ -1,6 +1,5 @@
 #include "Protocol/Mock/Rules/MixerRules.h"
 
-#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,12 +47,11 @@ json::const_iterator FindParameter(const json& profile, const std::string& maskN
 
 // Numbers are kept without their fraction.
 std::optional<std::string> ParameterText(const json& value) {
-  constexpr double IntLimit = 0x1p31;
   if (value.is_string()) {
     return value.get<std::string>();
   }
-  if (value.is_number_integer() || (value.is_number() && std::abs(value.get<double>()) < IntLimit)) {
-    return std::to_string(value.get<int>());
+  if (value.is_number()) {
+    return std::to_string(utilities::JsonInt32(value));
   }
   return std::nullopt;
 }
