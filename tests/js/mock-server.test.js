@@ -475,3 +475,28 @@ test('a late reply on the newest connection answers none of the 20 gets after it
     assert.equal(storedBass(server, ids[0]), 21);
   }
 });
+
+// The other sets that would act again and that a server's devices have: the server carries out the first request of
+// each send that names the property, and its answer is lost, as often as there are sends.
+for (const { type, build, name, value, key } of [
+  { type: 'qorb9', build: 'manufacturing', name: 'usb_reset', value: 1, key: 'usbReset' },
+  { type: 'VEXA_SystemHub', build: 'manufacturing', name: 'power_reset', value: 0, key: 'powerReset' },
+  { type: 'VEXA_SystemHub', build: 'release', name: 'zfwup', value: 10, key: 'zfwup' },
+]) {
+  test(`a ${name} on a ${build} ${type} whose answer is lost is sent once, and rejects`, async (t) => {
+    controls.setClockFactors(PATIENT);
+    const { manager } = await startDevices(t);
+    const server = controls.startMockServer();
+    t.after(server.stop);
+    server.addDevice(type, build);
+    await manager.addMockServerSession(server);
+    const [device] = manager.getDevices();
+    const sends = 6;
+    controls.setClockFactors({});
+    server.misbehave(key, ...Array(sends).fill('lost'));
+    const outcome = await device.set(name, value).then(String, (error) => error);
+    controls.setClockFactors(PATIENT);
+    assert.equal(outcome.message, 'Failed to set value.', outcome.details);
+    assert.equal(sends - server.faultsLeft(), 1);
+  });
+}

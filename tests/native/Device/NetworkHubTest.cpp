@@ -186,18 +186,31 @@ TEST_F(NetworkHubTest, AMuteSetWhoseReplyIsLostIsNotToggledBack) {
       1);
 }
 
-// The hub takes these as presses of its buttons, which act on the state that they find.
-TEST_F(NetworkHubTest, AButtonPressWhoseReplyIsLostIsPressedOnceAndFails) {
+// The hub takes the first three as presses of its buttons, which act on the state that they find; the others start a
+// shutdown, an update step or an action, which a second send would start again.
+TEST_F(NetworkHubTest, ASetThatWouldActAgainIsSentOnceWhenItsReplyIsLost) {
+  struct Case {
+    const char* name;
+    std::uint8_t category;
+    std::uint8_t function;
+    std::vector<int> values;
+  };
+  const Case cases[] = {{"speaker_volume_up", 1, 0, {1}}, {"speaker_volume_down", 1, 0, {1}},
+                        {"speaker_mute", 1, 0, {1}},      {"chip1_shutdown", 0, 14, {1}},
+                        {"zfwup", 0, 10, {10}},           {"zfwup", 0, 10, {3, 0x4B37}},
+                        {"action_trigger", 1, 31, {0}},   {"action_trigger_bar_id_2", 1, 32, {0}}};
   Device& device = Start();
-  hub_.HoldBack(1, 0, FakeVexaHub::Lost, FakeVexaHub::Always);
-  for (const char* name : {"speaker_volume_up", "speaker_volume_down", "speaker_mute"}) {
-    const auto presses = [this] {
-      return std::ranges::count_if(
-          hub_.Requests(), [](const WireRequest& request) { return request.category == 1 && request.function == 0; });
+  for (const Case& each : cases) {
+    hub_.HoldBack(each.category, each.function, FakeVexaHub::Lost, FakeVexaHub::Always);
+    const auto sends = [&] {
+      return std::ranges::count_if(hub_.Requests(), [&](const WireRequest& request) {
+        return request.category == each.category && request.function == each.function;
+      });
     };
-    const auto before = presses();
-    EXPECT_FALSE(Set(device, name, {1})->Ok()) << name;
-    EXPECT_EQ(presses() - before, 1) << name;
+    const auto before = sends();
+    EXPECT_FALSE(Set(device, each.name, each.values)->Ok()) << each.name;
+    EXPECT_EQ(sends() - before, 1) << each.name;
+    hub_.HoldBack(each.category, each.function, FakeVexaHub::Lost, 0);
   }
 }
 
