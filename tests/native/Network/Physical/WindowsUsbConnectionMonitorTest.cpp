@@ -453,7 +453,7 @@ TEST(WindowsUsbConnectionMonitorRaceTest, APredecessorRefreshedOnAnotherThreadAs
       SCOPED_TRACE(testing::Message() << form.name << ", refreshed at " << open.operation);
       LateBar bar(form);
       const std::shared_ptr<Connection> predecessor = bar.predecessor;
-      std::thread refresher;
+      std::jthread refresher;  // Joined also when an assertion ends the case early.
       for (const wchar_t* where : form.heldElsewhere) {
         bar.usb.LetGo(where);
       }
@@ -461,7 +461,7 @@ TEST(WindowsUsbConnectionMonitorRaceTest, APredecessorRefreshedOnAnotherThreadAs
         bar.usb.Ready(form.notReady);
       }
       bar.usb.At({.operation = open.operation, .where = open.where}, [&refresher, predecessor] {
-        refresher = std::thread([predecessor] { predecessor->RefreshChannels(); });
+        refresher = std::jthread([predecessor] { predecessor->RefreshChannels(); });
       });
       bar.usb.Plug({.productId = 2, .serial = L"HINT"});
       ASSERT_TRUE(bar.events.WaitFor(
