@@ -12,4 +12,7 @@ std::wstring Utf8ToWide(std::string_view text);
 // Turns a to z into capitals, whatever the locale, and leaves every other byte alone.
 std::string ToUpperAscii(std::string text);
 
+// Lower-cases wide text, as names that the system compares without regard to case are kept.
+std::wstring ToLower(std::wstring text);
+
 }  // namespace zelmar::utilities

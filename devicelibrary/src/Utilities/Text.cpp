@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cwctype>
 
 namespace zelmar::utilities {
 namespace {
@@ -125,6 +126,12 @@ To Transcode(From text) {
 std::string WideToUtf8(std::wstring_view text) { return Transcode<std::string>(text); }
 
 std::wstring Utf8ToWide(std::string_view text) { return Transcode<std::wstring>(text); }
+
+std::wstring ToLower(std::wstring text) {
+  std::ranges::transform(text, text.begin(),
+                         [](wchar_t letter) { return static_cast<wchar_t>(std::towlower(letter)); });
+  return text;
+}
 
 std::string ToUpperAscii(std::string text) {
   for (char& character : text) {

@@ -1,7 +1,6 @@
 #include "Network/Physical/WindowsUsbConnectionMonitor.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <functional>
 #include <string>
 #include <utility>
@@ -36,16 +35,11 @@ bool PathNames(const std::string& path, UsbProductId product) {
          utilities::Contains(path, utilities::Format("pid_%04x", product.pid));
 }
 
-// Interface paths differ only in case when they name the same interface.
-std::wstring Folded(std::wstring path) {
-  std::ranges::transform(path, path.begin(), [](wchar_t letter) { return std::towlower(letter); });
-  return path;
-}
-
-// Whether the device, or one of the interfaces that its connection lists, has left.
+// Whether the device, or one of the interfaces that its connection lists, has left. Paths that differ only in case
+// name the same interface.
 bool HasLeft(const UsbConnection& known, const std::wstring& devicePath, const std::vector<std::wstring>& leftPaths) {
   const auto left = [&](const std::wstring& path) {
-    return std::ranges::find(leftPaths, Folded(path)) != leftPaths.end();
+    return std::ranges::find(leftPaths, utilities::ToLower(path)) != leftPaths.end();
   };
   const UsbInterfaces interfaces = known.GetInterfaces();
   return left(devicePath) || std::ranges::any_of(interfaces.hidCollections, left) ||
@@ -86,7 +80,7 @@ void WindowsUsbConnectionMonitor::OnInterfaceChanged(const platform::InterfaceCh
     std::optional<platform::Guid> containerId;
     {
       const std::lock_guard lock(leftMutex_);
-      leftPaths_.push_back(Folded(change.path));
+      leftPaths_.push_back(utilities::ToLower(change.path));
       const auto device =
           std::ranges::find(devicePaths_, leftPaths_.back(), &std::pair<std::wstring, platform::Guid>::first);
       if (device != devicePaths_.end()) {
@@ -108,8 +102,8 @@ std::vector<std::wstring> WindowsUsbConnectionMonitor::TakeLeftPaths() {
 // Before anything of the device is opened, so that its departure is heard of from then on.
 void WindowsUsbConnectionMonitor::NameDevice(const std::wstring& path, const platform::Guid& containerId) {
   const std::lock_guard lock(leftMutex_);
-  std::erase_if(devicePaths_, [&](const auto& device) { return device.first == Folded(path); });
-  devicePaths_.emplace_back(Folded(path), containerId);
+  std::erase_if(devicePaths_, [&](const auto& device) { return device.first == utilities::ToLower(path); });
+  devicePaths_.emplace_back(utilities::ToLower(path), containerId);
 }
 
 std::shared_ptr<UsbConnection> WindowsUsbConnectionMonitor::FindKnown(const platform::Guid& containerId) const {

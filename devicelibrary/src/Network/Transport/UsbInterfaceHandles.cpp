@@ -1,25 +1,18 @@
 #include "Network/Transport/UsbInterfaceHandles.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <utility>
 
+#include "Utilities/Text.h"
+
 namespace zelmar::network::transport {
-namespace {
-
-std::wstring Folded(std::wstring name) {
-  std::ranges::transform(name, name.begin(), [](wchar_t letter) { return std::towlower(letter); });
-  return name;
-}
-
-}  // namespace
 
 OpenedInterface UsbInterfaceHandles::Open(const platform::Guid& containerId, UsbInterfaceKind kind,
                                           const std::wstring& name, const std::function<OpenedInterface()>& open) {
   const auto refusal = [&](UsbInterfaceRefusal::Cause cause) {
     return UsbInterfaceRefusal{.kind = kind, .name = name, .cause = cause};
   };
-  const std::wstring folded = Folded(name);
+  const std::wstring folded = utilities::ToLower(name);
   std::uint64_t departures = 0;
   {
     std::unique_lock lock(mutex_);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "Network/Physical/UsbConnection.h"
 #include "Network/Transport/BulkChannel.h"
@@ -425,6 +426,60 @@ TEST(WindowsUsbConnectionMonitorRaceTest, APredecessorRefreshedAtAnyCallOfItsReb
     if (form.notReady != nullptr) {
       EXPECT_TRUE(
           std::ranges::any_of(reached, [](const std::string& call) { return call.starts_with("OpenVideoInput"); }));
+    }
+  }
+  EXPECT_EQ(test::FakeUsbTree().OpenHandles(), 0U);
+}
+
+// The device manager refreshes on a thread of its own: what the rebuild is opening at that moment is waited for and
+// shared, whichever of the two comes to it first.
+TEST(WindowsUsbConnectionMonitorRaceTest, APredecessorRefreshedOnAnotherThreadAsItsRebuildOpensALateInterfaceSharesIt) {
+  const test::ScopedClockFactors quick({.pause = 1.0 / 200});
+  struct LateOpen {
+    const char* operation;
+    const wchar_t* where;
+  };
+  const auto openOf = [](const wchar_t* where) {
+    const std::wstring name = where;
+    return LateOpen{name == L"mi_04" ? "OpenWinUsb" : name == L"mi_00" ? "OpenVideoInput" : "OpenHid", where};
+  };
+  for (const LateForm& form : LateForms) {
+    std::vector<LateOpen> opens;
+    std::ranges::transform(form.heldElsewhere, std::back_inserter(opens), openOf);
+    if (form.notReady != nullptr) {
+      opens.push_back(openOf(form.notReady));
+    }
+    for (const LateOpen& open : opens) {
+      SCOPED_TRACE(testing::Message() << form.name << ", refreshed at " << open.operation);
+      LateBar bar(form);
+      const std::shared_ptr<Connection> predecessor = bar.predecessor;
+      std::jthread refresher;  // Joined also when an assertion ends the case early.
+      for (const wchar_t* where : form.heldElsewhere) {
+        bar.usb.LetGo(where);
+      }
+      if (form.notReady != nullptr) {
+        bar.usb.Ready(form.notReady);
+      }
+      bar.usb.At({.operation = open.operation, .where = open.where}, [&refresher, predecessor] {
+        refresher = std::jthread([predecessor] { predecessor->RefreshChannels(); });
+      });
+      bar.usb.Plug({.productId = 2, .serial = L"HINT"});
+      ASSERT_TRUE(bar.events.WaitFor(
+          [](const ConnectionState& event) { return AsUsb(event.connection).GetSerial() == L"HINT"; }));
+      ASSERT_FALSE(bar.usb.HookedCall().empty());
+      refresher.join();
+
+      // The predecessor stays if its refresh gave it every channel before the rescan looked at it.
+      const std::vector<ConnectionState> seen = bar.BarEvents();
+      ASSERT_LE(seen.size(), 1U);
+      const std::shared_ptr<Connection> current = seen.empty() ? predecessor : seen[0].connection;
+      EXPECT_TRUE(seen.empty() || seen[0].connected);
+      EXPECT_EQ(ChannelTypes(*current), WholeBar);
+      EXPECT_EQ(predecessor->GetCachedChannels(), current->GetCachedChannels());
+      EXPECT_EQ(bar.usb.PeakOpenHandles(L"bar"), 1U);
+      EXPECT_EQ(bar.usb.RefusedWhileOpen(), 0U);
+      EXPECT_EQ(bar.usb.OpenHandles(), 3U);
+      bar.monitor.Shutdown();
     }
   }
   EXPECT_EQ(test::FakeUsbTree().OpenHandles(), 0U);
