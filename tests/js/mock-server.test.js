@@ -427,24 +427,27 @@ for (const [action, exchange] of [
   test(`a reply sent twice at any exchange of a ${action} answers no other request`, async (t) => {
     const { server, device, ids } = await startSession(t, 'qorb5');
     await device.set('speaker_treble_level', 42);
-    await device.set('speaker_bass_level', 21);
-    const exchanges = await countRequests(server, () => exchange(device));
-    assert.ok(exchanges >= 4, `${exchanges} exchanges`);
-
-    for (let index = 0; index < exchanges; index += 1) {
+    // The device's pollers share the session, and their requests may come between the exchanges, so how many there are
+    // is not known beforehand. The copy moves on one exchange at a time until the last one has passed without it.
+    let index = 0;
+    for (; ; index += 1) {
       await device.set('speaker_bass_level', 21);
       server.misbehave('', ...Array(index).fill('none'), 'twice');
       const result = await exchange(device).then(
         (value) => value,
         (reason) => ({ reason }),
       );
-      assert.equal(server.faultsLeft(), 0);
+      if (server.faultsLeft() > 0) {
+        server.misbehave('');
+        break;
+      }
       const stored = storedBass(server, ids[0]);
       assert.deepEqual(result, action === 'get' ? stored : 'success', `copy of reply ${index}`);
       assert.equal(stored, action === 'get' ? 21 : 33, `copy of reply ${index}`);
       const values = [await read(device, 'speaker_treble_level'), await read(device, 'speaker_bass_level')];
       assert.deepEqual(values, [42, stored]);
     }
+    assert.ok(index >= 4, `${index} exchanges`);
   });
 }
 
