@@ -70,6 +70,9 @@ struct State {
   std::optional<Hook> hook;
   std::string hookedCall;
 
+  bool holdingChanges = false;
+  std::vector<Change> heldChanges;  // In the order in which they happened.
+
   std::atomic<std::size_t> openHandles = 0;
   std::atomic<std::uint32_t> lastHandle = 496;
   utilities::event::Publisher<Change> changes;
@@ -164,7 +167,15 @@ std::optional<Function> FindFunction(std::string_view interfaceClass, const std:
 
 void Announce(const std::vector<Function>& functions, bool arrived) {
   for (const Function& function : functions) {
-    TheState().changes.Publish({function.interfaceClass, {.path = function.NotifiedPath(), .arrived = arrived}});
+    const Change change{function.interfaceClass, {.path = function.NotifiedPath(), .arrived = arrived}};
+    {
+      const std::lock_guard lock(TheState().mutex);
+      if (TheState().holdingChanges) {
+        TheState().heldChanges.push_back(change);
+        continue;
+      }
+    }
+    TheState().changes.Publish(change);
   }
 }
 
@@ -384,6 +395,7 @@ platform::Usb& FakeUsbService() {
 
 FakeUsbTree::~FakeUsbTree() {
   At({}, nullptr);
+  DeliverNotifications();
   ClearFaults();
   {
     const std::lock_guard lock(TheState().mutex);
@@ -529,6 +541,23 @@ void FakeUsbTree::At(CallPoint point, std::function<void()> action) {
     TheState().hook = State::Hook{.point = std::move(point), .action = std::move(action)};
   }
   TheState().hookedCall.clear();
+}
+
+void FakeUsbTree::HoldNotifications() {
+  const std::lock_guard lock(TheState().mutex);
+  TheState().holdingChanges = true;
+}
+
+void FakeUsbTree::DeliverNotifications() {
+  std::vector<Change> held;
+  {
+    const std::lock_guard lock(TheState().mutex);
+    TheState().holdingChanges = false;
+    held = std::exchange(TheState().heldChanges, {});
+  }
+  for (const Change& change : held) {
+    TheState().changes.Publish(change);
+  }
 }
 
 std::string FakeUsbTree::HookedCall() const {

@@ -85,6 +85,13 @@ class FakeUsbTree {
   // Replaces a hook that has not run yet.
   void At(CallPoint point, std::function<void()> action);
 
+  // The system posts the news of an interface that arrives or leaves to the watching window later, when the change is
+  // complete, in no order against other calls: a device may be gone, or back, well before its watchers hear of it.
+  // From HoldNotifications on, the watchers hear of the changes only at DeliverNotifications, in the order in which
+  // they happened. The tree delivers what it holds when it ends.
+  void HoldNotifications();
+  void DeliverNotifications();
+
   // The operation at which the last hook ran, and the path it was given; empty while it has not run.
   std::string HookedCall() const;
 

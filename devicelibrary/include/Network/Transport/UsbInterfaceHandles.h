@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -37,13 +38,31 @@ class UsbInterfaceHandles {
   // given out again, even once a device with the same names has come back.
   void Forget(const platform::Guid& containerId);
 
+  // Whether, since the last call, the last user has let go of a channel of a device that had left while the system
+  // refused an open of the same interface. The system tells of a departure only after the device has gone, so an open
+  // made before that may have reached the device that came back in its place; the handle keeps the interface from that
+  // device's own connection until it closes.
+  bool TakeReleasedBlockers();
+
  private:
   struct Entry {
     platform::Guid containerId;
     UsbInterfaceKind kind = UsbInterfaceKind::HidCollection;
     std::wstring name;  // In lower case: the system is careless about the case of paths.
     std::weak_ptr<Channel> channel;
-    std::optional<std::thread::id> opener;  // While an open is under way.
+    std::shared_ptr<const std::atomic<bool>> closed;  // Set once the last user of the channel has let go of it.
+    std::optional<std::thread::id> opener;            // While an open is under way.
+  };
+
+  // A channel that was open when its device left.
+  struct Retired {
+    platform::Guid containerId;
+    UsbInterfaceKind kind = UsbInterfaceKind::HidCollection;
+    std::wstring name;  // In lower case.
+    std::shared_ptr<const std::atomic<bool>> closed;
+    std::uint64_t number = 0;       // In the order of retirement.
+    std::size_t opensUnderWay = 0;  // Opens of the same interface that began while it was kept.
+    bool blocking = false;          // Such an open was refused by the system.
   };
 
   struct Departures {
@@ -53,14 +72,17 @@ class UsbInterfaceHandles {
 
   // Ends an open under way, and keeps its channel unless the device has left since it began. False if not kept.
   bool Finish(const platform::Guid& containerId, UsbInterfaceKind kind, const std::wstring& name,
-              std::uint64_t departures, const std::shared_ptr<Channel>& channel);
+              std::uint64_t departures, std::uint64_t lastRetired, bool refused,
+              const std::shared_ptr<Channel>& channel, std::shared_ptr<const std::atomic<bool>> closed);
   Entry& EntryOf(const platform::Guid& containerId, UsbInterfaceKind kind, const std::wstring& name);
   std::uint64_t DeparturesOf(const platform::Guid& containerId) const;
 
-  mutable std::mutex mutex_;  // Guards entries_ and departures_.
+  mutable std::mutex mutex_;  // Guards entries_, departures_, retired_ and retiredCount_.
   std::condition_variable opened_;
   std::vector<Entry> entries_;
   std::vector<Departures> departures_;
+  std::vector<Retired> retired_;
+  std::uint64_t retiredCount_ = 0;
 };
 
 // Through `handles` when it is given, or else by `open` alone.

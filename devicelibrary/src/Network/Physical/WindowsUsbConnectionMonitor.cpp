@@ -1,6 +1,7 @@
 #include "Network/Physical/WindowsUsbConnectionMonitor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -17,6 +18,9 @@
 
 namespace zelmar::network::physical {
 namespace {
+
+// How often it looks whether a handle of a departed device that kept an interface from its successor has closed.
+constexpr std::chrono::milliseconds ReleaseCheckPeriod{100};
 
 platform::Usb& SystemUsb() { return platform::Service<platform::Usb>::Get(); }
 
@@ -67,8 +71,19 @@ void WindowsUsbConnectionMonitor::Start() {
   ConnectionMonitor::Start();
 }
 
+// The system tells of a departure only after the device has gone, and nothing orders that against a rescan under way:
+// a rebuild may open an interface of the device that has come back in its place before its departure is heard of.
+// That handle, which the connection of the departed device keeps, makes the system refuse the interface to the
+// returned device's own connection. Once the last user of it has let go, a rescan repeats the opens of what that
+// connection lacks, on handles of its own; it waits on nothing but the closing of the departed connection's handle.
 void WindowsUsbConnectionMonitor::Run() {
-  WaitUntilStopped();
+  while (!PauseUnlessStopped(ReleaseCheckPeriod)) {
+    utilities::RunGuarded([this] {
+      if (handles_->TakeReleasedBlockers()) {
+        OnConnectionsChanged();
+      }
+    });
+  }
   watch_.reset();
 }
 

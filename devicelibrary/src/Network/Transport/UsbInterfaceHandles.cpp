@@ -13,7 +13,11 @@ OpenedInterface UsbInterfaceHandles::Open(const platform::Guid& containerId, Usb
     return UsbInterfaceRefusal{.kind = kind, .name = name, .cause = cause};
   };
   const std::wstring folded = utilities::ToLower(name);
+  const auto sameInterface = [&](const Retired& retired) {
+    return retired.containerId == containerId && retired.kind == kind && retired.name == folded;
+  };
   std::uint64_t departures = 0;
+  std::uint64_t lastRetired = 0;
   {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -34,18 +38,38 @@ OpenedInterface UsbInterfaceHandles::Open(const platform::Guid& containerId, Usb
       opened_.wait(lock);
     }
     departures = DeparturesOf(containerId);
+    // Kept until this open has ended, so that a refusal that a handle of the departed device causes is not missed.
+    lastRetired = retiredCount_;
+    for (Retired& retired : retired_) {
+      retired.opensUnderWay += sameInterface(retired) ? 1 : 0;
+    }
   }
 
   OpenedInterface opened = refusal(UsbInterfaceRefusal::Cause::DeviceLeft);
   try {
     opened = open();
   } catch (...) {
-    Finish(containerId, kind, folded, departures, nullptr);
+    Finish(containerId, kind, folded, departures, lastRetired, false, nullptr, nullptr);
     throw;
   }
-  auto* channel = std::get_if<std::shared_ptr<Channel>>(&opened);
-  if (!Finish(containerId, kind, folded, departures, channel != nullptr ? *channel : nullptr) && channel != nullptr) {
+  const auto* refused = std::get_if<UsbInterfaceRefusal>(&opened);
+  const bool systemRefused = refused != nullptr && refused->cause == UsbInterfaceRefusal::Cause::Refused;
+  std::shared_ptr<Channel> shared;
+  std::shared_ptr<std::atomic<bool>> closed;
+  if (auto* channel = std::get_if<std::shared_ptr<Channel>>(&opened); channel != nullptr && *channel != nullptr) {
+    // Every user shares this one. The handle closes with the last of them, and only then does it count as closed.
+    closed = std::make_shared<std::atomic<bool>>(false);
+    Channel* const raw = channel->get();
+    shared = std::shared_ptr<Channel>(raw, [handle = std::move(*channel), closed](Channel*) mutable {
+      handle.reset();
+      closed->store(true);
+    });
+  }
+  if (!Finish(containerId, kind, folded, departures, lastRetired, systemRefused, shared, closed) && shared != nullptr) {
     return refusal(UsbInterfaceRefusal::Cause::DeviceLeft);  // The only handle of it closes here.
+  }
+  if (shared != nullptr) {
+    return shared;
   }
   return opened;
 }
@@ -53,6 +77,15 @@ OpenedInterface UsbInterfaceHandles::Open(const platform::Guid& containerId, Usb
 void UsbInterfaceHandles::Forget(const platform::Guid& containerId) {
   {
     const std::lock_guard lock(mutex_);
+    for (const Entry& entry : entries_) {
+      if (entry.containerId == containerId && entry.closed != nullptr && !entry.closed->load()) {
+        retired_.push_back({.containerId = entry.containerId,
+                            .kind = entry.kind,
+                            .name = entry.name,
+                            .closed = entry.closed,
+                            .number = ++retiredCount_});
+      }
+    }
     std::erase_if(entries_, [&](const Entry& entry) { return entry.containerId == containerId; });
     const auto found = std::ranges::find(departures_, containerId, &Departures::containerId);
     if (found != departures_.end()) {
@@ -64,16 +97,40 @@ void UsbInterfaceHandles::Forget(const platform::Guid& containerId) {
   opened_.notify_all();
 }
 
+bool UsbInterfaceHandles::TakeReleasedBlockers() {
+  bool released = false;
+  const std::lock_guard lock(mutex_);
+  std::erase_if(retired_, [&](const Retired& retired) {
+    if (!retired.closed->load() || retired.opensUnderWay > 0) {
+      return false;
+    }
+    released = released || retired.blocking;
+    return true;
+  });
+  return released;
+}
+
 bool UsbInterfaceHandles::Finish(const platform::Guid& containerId, UsbInterfaceKind kind, const std::wstring& name,
-                                 std::uint64_t departures, const std::shared_ptr<Channel>& channel) {
+                                 std::uint64_t departures, std::uint64_t lastRetired, bool refused,
+                                 const std::shared_ptr<Channel>& channel,
+                                 std::shared_ptr<const std::atomic<bool>> closed) {
   bool kept = false;
   {
     const std::lock_guard lock(mutex_);
+    // Those that were kept when the open began; a refusal may have been the work of their handles.
+    for (Retired& retired : retired_) {
+      if (retired.number <= lastRetired && retired.containerId == containerId && retired.kind == kind &&
+          retired.name == name) {
+        --retired.opensUnderWay;
+        retired.blocking = retired.blocking || refused;
+      }
+    }
     // After a departure, Forget has dropped the entry, and a newer open may be under way on a new one.
     if (DeparturesOf(containerId) == departures) {
       Entry& entry = EntryOf(containerId, kind, name);
       entry.opener.reset();
       entry.channel = channel;
+      entry.closed = std::move(closed);
       kept = true;
     }
     std::erase_if(entries_, [](const Entry& entry) { return !entry.opener && entry.channel.expired(); });

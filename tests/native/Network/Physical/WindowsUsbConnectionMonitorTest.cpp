@@ -487,48 +487,82 @@ TEST(WindowsUsbConnectionMonitorRaceTest, APredecessorRefreshedOnAnotherThreadAs
 
 // Unplugged and plugged in again during a rescan that rebuilds its connection, a bar is a new device under the same
 // paths. The rescan that the change brings gives it a connection of its own, with none of the old device's handles.
+// Windows posts the departure once the removal is complete, so it may be heard of only after the rebuild has opened
+// what it lacked, on the device that came back: then that connection's handle keeps the interface from the returned
+// device's until the user of the departed connection lets go of it, as it does once it hears of the departure.
 TEST(WindowsUsbConnectionMonitorRaceTest, ABarPluggedInAgainAtAnyCallOfARebuildArrivesOnceWithEveryChannel) {
   const test::ScopedClockFactors quick({.pause = 1.0 / 200});
+  struct Seen {
+    bool connected = false;
+    std::uint32_t returnCount = 0;
+    std::vector<ChannelType> channels;
+  };
   for (const LateForm& form : LateForms) {
-    for (std::size_t call = 1;; ++call) {
-      SCOPED_TRACE(testing::Message() << form.name << ", plugged in again at call " << call);
-      LateBar bar(form);
-      test::FakeUsbTree& usb = bar.usb;
-      const platform::Guid id = bar.id;
-      if (!bar.RescanWith(call, [&usb, id] {
-            usb.Unplug(id);
-            usb.Plug(Bar);
-          })) {
-        break;
-      }
-      SCOPED_TRACE(usb.HookedCall());
-      const auto returned = [&] {
-        const std::vector<ConnectionState> seen = bar.BarEvents();
-        return !seen.empty() && seen.back().connected && seen.back().connection->GetReturnCount() == 1;
-      };
-      ASSERT_TRUE(test::Eventually(returned));
-      std::vector<ConnectionState> seen = bar.BarEvents();
-      EXPECT_EQ(std::ranges::count_if(seen,
-                                      [](const ConnectionState& event) {
-                                        return event.connected && event.connection->GetReturnCount() == 1;
-                                      }),
-                1);
-      const std::shared_ptr<Connection> again = seen.back().connection;
-      ASSERT_EQ(ChannelTypes(*again), WholeBar);
+    for (const bool heardLate : {false, true}) {
+      for (std::size_t call = 1;; ++call) {
+        SCOPED_TRACE(testing::Message() << form.name << ", plugged in again at call " << call << ", departure heard "
+                                        << (heardLate ? "after the rebuild" : "at once"));
+        LateBar bar(form);
+        test::FakeUsbTree& usb = bar.usb;
+        const platform::Guid id = bar.id;
+        std::size_t collectionOpensBefore = 0;
+        if (!bar.RescanWith(call, [&usb, id, heardLate, &collectionOpensBefore] {
+              if (heardLate) {
+                usb.HoldNotifications();
+              }
+              collectionOpensBefore = usb.Calls("OpenHid", L"col02");
+              usb.Unplug(id);
+              usb.Plug(Bar);
+            })) {
+          break;
+        }
+        SCOPED_TRACE(usb.HookedCall());
+        const bool collectionOpenedLate = heardLate && usb.Calls("OpenHid", L"col02") > collectionOpensBefore;
+        usb.DeliverNotifications();  // The rebuild has ended: its connection has been published.
 
-      // Nothing more is on its way.
-      ASSERT_TRUE(bar.RescanWith(
-          1, [] {}, L"LATER"));
-      EXPECT_EQ(bar.BarEvents().size(), seen.size());
-      seen.clear();
-      bar.events.Take();
-      bar.predecessor.reset();
-      EXPECT_EQ(usb.OpenHandlesOfUnpluggedDevices(), 0U);
-      EXPECT_EQ(usb.OpenHandles(), 3U);
-      const ChannelList channels = again->GetCachedChannels();
-      EXPECT_TRUE(dynamic_cast<transport::HidChannel&>(*channels.front()).Write(utilities::Bytes{0x6A, 1}));
-      EXPECT_TRUE(dynamic_cast<transport::BulkChannel&>(*channels.back()).Write(utilities::Bytes{1, 2, 3}));
-      bar.monitor.Shutdown();
+        // The test keeps only what it saw of the bar's events, so that it lets go of each connection that has left.
+        std::vector<Seen> seen;
+        std::shared_ptr<Connection> again;
+        const auto returned = [&] {
+          for (const ConnectionState& event : bar.events.Take()) {
+            if (event.connection->GetId() == bar.predecessor->GetId()) {
+              seen.push_back({event.connected, event.connection->GetReturnCount(), ChannelTypes(*event.connection)});
+              again = event.connected && event.connection->GetReturnCount() == 1 ? event.connection : nullptr;
+            }
+          }
+          return again != nullptr && ChannelTypes(*again) == WholeBar;
+        };
+        ASSERT_TRUE(test::Eventually(returned));
+        bar.predecessor.reset();
+        const auto wholeReturn = [](const Seen& event) {
+          return event.connected && event.returnCount == 1 && event.channels == WholeBar;
+        };
+        EXPECT_EQ(std::ranges::count_if(seen, wholeReturn), 1);
+        EXPECT_TRUE(wholeReturn(seen.back()));
+        // Heard of at once, the departure gives the returned device every channel at its first arrival.
+        if (!heardLate) {
+          EXPECT_EQ(std::ranges::count_if(seen, [](const Seen& event) { return event.returnCount == 1; }), 1);
+        }
+
+        // Nothing more is on its way.
+        ASSERT_TRUE(bar.RescanWith(
+            1, [] {}, L"LATER"));
+        EXPECT_TRUE(std::ranges::none_of(bar.events.Take(), [&](const ConnectionState& event) {
+          return event.connection->GetId() == again->GetId();
+        }));
+        // The system grants a second handle of a collection, and tells nothing of which device a handle is on: the
+        // one that the rebuild opened on the device that came back stays beside the returned device's own until
+        // the departed connection's users let go of it. WinUSB serves one handle at a time.
+        EXPECT_EQ(usb.PeakOpenHandles(L"col01"), 1U);
+        EXPECT_EQ(usb.PeakOpenHandles(L"col02"), collectionOpenedLate ? 2U : 1U);
+        EXPECT_EQ(usb.PeakOpenHandles(L"mi_04"), 1U);
+        EXPECT_EQ(usb.OpenHandlesOfUnpluggedDevices(), 0U);
+        EXPECT_EQ(usb.OpenHandles(), 3U);
+        const ChannelList channels = again->GetCachedChannels();
+        EXPECT_TRUE(dynamic_cast<transport::HidChannel&>(*channels.front()).Write(utilities::Bytes{0x6A, 1}));
+        EXPECT_TRUE(dynamic_cast<transport::BulkChannel&>(*channels.back()).Write(utilities::Bytes{1, 2, 3}));
+        bar.monitor.Shutdown();
+      }
     }
   }
   EXPECT_EQ(test::FakeUsbTree().OpenHandles(), 0U);

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
+#include <utility>
 
 namespace zelmar::network::transport {
 namespace {
@@ -16,6 +18,19 @@ class OpenChannel final : public Channel {
   OpenChannel() : Channel(ChannelType::Bulk, L"open") {}
   std::uint32_t GetMaxWriteSize() const override { return 64; }
   std::uint32_t GetMaxReadSize() const override { return 64; }
+};
+
+// Runs `closing` as its handle closes.
+class ClosingChannel final : public Channel {
+ public:
+  explicit ClosingChannel(std::function<void()> closing)
+      : Channel(ChannelType::Bulk, L"closing"), closing_(std::move(closing)) {}
+  ~ClosingChannel() override { closing_(); }
+  std::uint32_t GetMaxWriteSize() const override { return 64; }
+  std::uint32_t GetMaxReadSize() const override { return 64; }
+
+ private:
+  std::function<void()> closing_;
 };
 
 std::shared_ptr<Channel> ChannelOf(const OpenedInterface& opened) {
@@ -102,6 +117,45 @@ TEST(UsbInterfaceHandlesTest, AnOpenThatTheDepartureOvertakesIsLetGoOfAndTheNext
       ChannelOf(handles.Open(Bar, UsbInterfaceKind::WinUsb, L"mi_04", [] { return std::make_shared<OpenChannel>(); }));
   EXPECT_NE(after, nullptr);
   EXPECT_NE(after, before);
+}
+
+// Windows tells of a departure late: a channel opened before may be on the device that came back, and keep an
+// interface from it. Its release is told of once the handle has closed, when an open of that interface was refused
+// beside it, also if the last user let go while that open was under way.
+TEST(UsbInterfaceHandlesTest, TellsOfTheReleaseOfADepartedDevicesChannelBesideWhichAnOpenWasRefused) {
+  const auto refused = []() -> OpenedInterface {
+    return UsbInterfaceRefusal{.kind = UsbInterfaceKind::WinUsb, .failure = {"CreateFile", 5}};
+  };
+  const auto opens = []() -> OpenedInterface { return std::make_shared<OpenChannel>(); };
+  for (const bool refusedBeside : {true, false}) {
+    for (const bool letGoDuringTheOpen : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (refusedBeside ? "refused" : "opened") << " beside it, let go of "
+                                      << (letGoDuringTheOpen ? "during" : "after") << " that open");
+      UsbInterfaceHandles handles;
+      bool releaseToldWhileClosing = true;
+      std::shared_ptr<Channel> departed =
+          ChannelOf(handles.Open(Bar, UsbInterfaceKind::WinUsb, L"mi_04", [&]() -> OpenedInterface {
+            return std::make_shared<ClosingChannel>([&] { releaseToldWhileClosing = handles.TakeReleasedBlockers(); });
+          }));
+      std::shared_ptr<Channel> otherUser = departed;
+      handles.Forget(Bar);
+      departed.reset();
+      const OpenedInterface beside = handles.Open(Bar, UsbInterfaceKind::WinUsb, L"MI_04", [&] {
+        if (letGoDuringTheOpen) {
+          otherUser.reset();
+          EXPECT_FALSE(handles.TakeReleasedBlockers());
+        }
+        return refusedBeside ? refused() : opens();
+      });
+      if (!letGoDuringTheOpen) {
+        EXPECT_FALSE(handles.TakeReleasedBlockers());
+        otherUser.reset();
+      }
+      EXPECT_FALSE(releaseToldWhileClosing);
+      EXPECT_EQ(handles.TakeReleasedBlockers(), refusedBeside);
+      EXPECT_FALSE(handles.TakeReleasedBlockers());
+    }
+  }
 }
 
 }  // namespace
