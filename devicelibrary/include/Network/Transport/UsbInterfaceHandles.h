@@ -50,11 +50,12 @@ class UsbInterfaceHandles {
     UsbInterfaceKind kind = UsbInterfaceKind::HidCollection;
     std::wstring name;  // In lower case: the system is careless about the case of paths.
     std::weak_ptr<Channel> channel;
-    std::shared_ptr<const std::atomic<bool>> closed;  // Set once the last user of the channel has let go of it.
-    std::optional<std::thread::id> opener;            // While an open is under way.
+    // Set once the last user of the channel has let go of it, or once an open under way has ended without a handle.
+    std::shared_ptr<const std::atomic<bool>> closed;
+    std::optional<std::thread::id> opener;  // While an open is under way.
   };
 
-  // A channel that was open when its device left.
+  // A channel that was open, or being opened, when its device left.
   struct Retired {
     platform::Guid containerId;
     UsbInterfaceKind kind = UsbInterfaceKind::HidCollection;

@@ -18,6 +18,9 @@ OpenedInterface UsbInterfaceHandles::Open(const platform::Guid& containerId, Usb
   };
   std::uint64_t departures = 0;
   std::uint64_t lastRetired = 0;
+  // Made before the open, so that a departure heard of while it is under way keeps it as a channel of the device that
+  // left: its handle, once made, may be on the device that came back.
+  const auto closed = std::make_shared<std::atomic<bool>>(false);
   {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -27,6 +30,7 @@ OpenedInterface UsbInterfaceHandles::Open(const platform::Guid& containerId, Usb
       }
       if (!entry.opener) {
         entry.opener = std::this_thread::get_id();
+        entry.closed = closed;
         break;
       }
       // A thread that is itself opening the interface would wait for ever: for it the interface is not open yet.
@@ -50,28 +54,29 @@ OpenedInterface UsbInterfaceHandles::Open(const platform::Guid& containerId, Usb
     opened = open();
   } catch (...) {
     Finish(containerId, kind, folded, departures, lastRetired, false, nullptr, nullptr);
+    closed->store(true);
     throw;
   }
   const auto* refused = std::get_if<UsbInterfaceRefusal>(&opened);
   const bool systemRefused = refused != nullptr && refused->cause == UsbInterfaceRefusal::Cause::Refused;
   std::shared_ptr<Channel> shared;
-  std::shared_ptr<std::atomic<bool>> closed;
   if (auto* channel = std::get_if<std::shared_ptr<Channel>>(&opened); channel != nullptr && *channel != nullptr) {
     // Every user shares this one. The handle closes with the last of them, and only then does it count as closed.
-    closed = std::make_shared<std::atomic<bool>>(false);
     Channel* const raw = channel->get();
     shared = std::shared_ptr<Channel>(raw, [handle = std::move(*channel), closed](Channel*) mutable {
       handle.reset();
       closed->store(true);
     });
   }
-  if (!Finish(containerId, kind, folded, departures, lastRetired, systemRefused, shared, closed) && shared != nullptr) {
+  const bool kept = Finish(containerId, kind, folded, departures, lastRetired, systemRefused, shared, closed);
+  if (shared == nullptr) {
+    closed->store(true);  // It made no handle.
+    return opened;
+  }
+  if (!kept) {
     return refusal(UsbInterfaceRefusal::Cause::DeviceLeft);  // The only handle of it closes here.
   }
-  if (shared != nullptr) {
-    return shared;
-  }
-  return opened;
+  return shared;
 }
 
 void UsbInterfaceHandles::Forget(const platform::Guid& containerId) {

@@ -158,5 +158,25 @@ TEST(UsbInterfaceHandlesTest, TellsOfTheReleaseOfADepartedDevicesChannelBesideWh
   }
 }
 
+// The departure may be heard of while an open is under way on the device that came back: until that open has ended and
+// its handle has closed, the system refuses the interface to the returned device's connection.
+TEST(UsbInterfaceHandlesTest, TellsOfTheReleaseOfAnOpenThatTheDepartureOvertookBesideWhichAnOpenWasRefused) {
+  UsbInterfaceHandles handles;
+  bool refusedBeside = false;
+  const OpenedInterface overtaken = handles.Open(Bar, UsbInterfaceKind::WinUsb, L"mi_04", [&]() -> OpenedInterface {
+    handles.Forget(Bar);
+    const OpenedInterface beside = handles.Open(Bar, UsbInterfaceKind::WinUsb, L"MI_04", []() -> OpenedInterface {
+      return UsbInterfaceRefusal{.kind = UsbInterfaceKind::WinUsb, .failure = {"CreateFile", 5}};
+    });
+    refusedBeside = std::holds_alternative<UsbInterfaceRefusal>(beside);
+    EXPECT_FALSE(handles.TakeReleasedBlockers());  // The handle is about to be made.
+    return std::make_shared<OpenChannel>();
+  });
+  ASSERT_TRUE(refusedBeside);
+  ASSERT_TRUE(std::holds_alternative<UsbInterfaceRefusal>(overtaken));
+  EXPECT_TRUE(handles.TakeReleasedBlockers());
+  EXPECT_FALSE(handles.TakeReleasedBlockers());
+}
+
 }  // namespace
 }  // namespace zelmar::network::transport
