@@ -55,6 +55,14 @@ struct State {
   std::vector<std::pair<std::string, std::wstring>> faults;
   std::vector<std::wstring> heldElsewhere;
   std::vector<std::pair<std::wstring, Late>> late;
+
+  struct Unlisting {
+    std::size_t count = 1;
+    std::wstring where;
+    std::size_t seen = 0;  // Listings that would have named them.
+    bool done = false;
+  };
+  std::optional<Unlisting> unlisting;
   std::map<std::pair<std::string, std::wstring>, std::size_t> calls;  // By operation and the path that it was given.
   std::map<std::wstring, std::size_t> openPaths;  // Our handles by the path that they were opened with.
   // Our handles by the device and path: how many are open, and the most that were at once.
@@ -159,6 +167,24 @@ std::vector<Function> FunctionsOfClass(std::string_view interfaceClass) {
   return functions;
 }
 
+// The functions of one listing, less those that an Unlist leaves out of it.
+std::vector<Function> AsListed(std::vector<Function> functions) {
+  const std::lock_guard lock(TheState().mutex);
+  auto& unlisting = TheState().unlisting;
+  if (!unlisting || unlisting->done) {
+    return functions;
+  }
+  const auto named = [&](const Function& function) {
+    return function.Path().find(unlisting->where) != std::wstring::npos;
+  };
+  if (std::ranges::none_of(functions, named) || ++unlisting->seen < unlisting->count) {
+    return functions;
+  }
+  std::erase_if(functions, named);
+  unlisting->done = true;
+  return functions;
+}
+
 std::optional<Function> FindFunction(std::string_view interfaceClass, const std::wstring& path) {
   const std::vector<Function> functions = FunctionsOfClass(interfaceClass);
   const auto found = std::ranges::find(functions, path, &Function::Path);
@@ -239,7 +265,7 @@ class FakeUsb final : public platform::Usb {
         add({.path = path});
       }
     }
-    for (const Function& function : FunctionsOfClass(GuidToString(interfaceClass))) {
+    for (const Function& function : AsListed(FunctionsOfClass(GuidToString(interfaceClass)))) {
       add({.path = function.Path(), .device = function.Entry()});
     }
     return interfaces;
@@ -247,12 +273,14 @@ class FakeUsb final : public platform::Usb {
 
   std::vector<DeviceEntry> ListDevices(const Guid& setupClass) override {
     bus::Reach("ListDevices", Utf8ToWide(GuidToString(setupClass)));
-    std::vector<DeviceEntry> entries;
-    for (const Function& function : FunctionsOfClass(CaptureClass)) {
+    std::vector<Function> functions = FunctionsOfClass(CaptureClass);
+    std::erase_if(functions, [&](const Function& function) {
       const bool imageClass = function.device->description.video->imageClass;
-      if (GuidToString(setupClass) == (imageClass ? ImageSetupClass : CameraSetupClass)) {
-        entries.push_back(function.Entry());
-      }
+      return GuidToString(setupClass) != (imageClass ? ImageSetupClass : CameraSetupClass);
+    });
+    std::vector<DeviceEntry> entries;
+    for (const Function& function : AsListed(std::move(functions))) {
+      entries.push_back(function.Entry());
     }
     return entries;
   }
@@ -401,6 +429,7 @@ FakeUsbTree::~FakeUsbTree() {
     const std::lock_guard lock(TheState().mutex);
     TheState().heldElsewhere.clear();
     TheState().late.clear();
+    TheState().unlisting.reset();
   }
   for (const DevicePtr& device : bus::Devices()) {
     Unplug(*device->description.containerId);
@@ -490,6 +519,16 @@ void FakeUsbTree::Ready(const std::wstring& where) {
   }
   std::erase_if(unlisted, [](const Function& function) { return !function.Listed(); });
   Announce(unlisted, true);
+}
+
+void FakeUsbTree::Unlist(std::size_t count, std::wstring where) {
+  const std::lock_guard lock(TheState().mutex);
+  TheState().unlisting = State::Unlisting{.count = count, .where = std::move(where)};
+}
+
+bool FakeUsbTree::Unlisted() const {
+  const std::lock_guard lock(TheState().mutex);
+  return TheState().unlisting && TheState().unlisting->done;
 }
 
 std::size_t FakeUsbTree::OpenHandles() const { return TheState().openHandles; }

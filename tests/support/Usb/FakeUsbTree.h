@@ -58,6 +58,15 @@ class FakeUsbTree {
   void Delay(std::wstring where, Late how);
   void Ready(const std::wstring& where);
 
+  // Leaves the interfaces whose path contains `where` out of the `count`-th listing from now that would name them, and
+  // out of that one alone, as a reading taken while a function's driver restarts, or while it is disabled and enabled
+  // again, does: HID collections and WinUSB interfaces from ListInterfaces, cameras from ListDevices. Nobody is told.
+  // Replaces one that has not taken effect yet.
+  void Unlist(std::size_t count, std::wstring where);
+
+  // Whether the last Unlist has taken effect.
+  bool Unlisted() const;
+
   // Of HID collections, WinUSB interfaces, hubs and host controllers; or only those on a path that contains `where`.
   std::size_t OpenHandles() const;
   std::size_t OpenHandles(const std::wstring& where) const;

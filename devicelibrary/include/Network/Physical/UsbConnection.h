@@ -54,7 +54,7 @@ class UsbConnection final : public Connection {
 
   std::uint32_t GetReturnCount() const override { return returnCount_; }
 
-  // Those of the last refresh.
+  // Those that the last refresh to end listed: each of them it opened, or was refused.
   UsbInterfaces GetInterfaces() const;
 
   // Whether an interface of the last refresh could not be opened but may open later: another program held it, or it

@@ -56,12 +56,17 @@ class BulkChannel final : public Channel {
 // The WinUSB interfaces of one physical device, in the system's order.
 std::vector<std::wstring> ListBulkInterfaces(const platform::Guid& containerId);
 
-// Opens the WinUSB interfaces of one physical device, leaving out any that cannot be opened, which are added to
-// `refused` when it is given. The system lets only one handle at a time use an interface, so a channel in `open` for
-// one of them is taken as it is, and else one that `handles` has open, when it is given.
+// Opens the WinUSB interfaces `listed` of one physical device, as ListBulkInterfaces gave them, leaving out any that
+// cannot be opened, which are added to `refused` when it is given. The system lets only one handle at a time use an
+// interface, so a channel in `open` for one of them is taken as it is, and else one that `handles` has open, when it is
+// given.
 std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Guid& containerId,
-                                                             const std::vector<std::shared_ptr<Channel>>& open = {},
-                                                             UsbInterfaceRefusals* refused = nullptr,
-                                                             UsbInterfaceHandles* handles = nullptr);
+                                                             const std::vector<std::wstring>& listed,
+                                                             const std::vector<std::shared_ptr<Channel>>& open,
+                                                             UsbInterfaceRefusals* refused,
+                                                             UsbInterfaceHandles* handles);
+
+// Lists the WinUSB interfaces of one physical device, and opens what it can of them.
+std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Guid& containerId);
 
 }  // namespace zelmar::network::transport

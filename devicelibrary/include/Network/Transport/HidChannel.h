@@ -68,12 +68,15 @@ class HidChannel final : public Channel {
 // The HID collections of one physical device, in the system's order, those that name no device included.
 std::vector<std::wstring> ListHidCollections(const platform::Guid& containerId);
 
-// Opens the HID collections of one physical device, leaving out those that cannot be opened, which are added to
-// `refused` when it is given. A channel in `open` for one of them is taken as it is, and else one that `handles` has
-// open, when it is given.
+// Opens the HID collections `listed` of one physical device, as ListHidCollections gave them, leaving out those that
+// cannot be opened, which are added to `refused` when it is given. A channel in `open` for one of them is taken as it
+// is, and else one that `handles` has open, when it is given.
 std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid& containerId,
-                                                           const std::vector<std::shared_ptr<Channel>>& open = {},
-                                                           UsbInterfaceRefusals* refused = nullptr,
-                                                           UsbInterfaceHandles* handles = nullptr);
+                                                           const std::vector<std::wstring>& listed,
+                                                           const std::vector<std::shared_ptr<Channel>>& open,
+                                                           UsbInterfaceRefusals* refused, UsbInterfaceHandles* handles);
+
+// Lists the HID collections of one physical device, and opens what it can of them.
+std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid& containerId);
 
 }  // namespace zelmar::network::transport

@@ -112,13 +112,17 @@ class UvcChannel final : public Channel {
 // The instance ids of the cameras of one physical device, or of all cameras if `containerId` is all zeros.
 std::vector<std::wstring> ListCameraDevices(const platform::Guid& containerId);
 
-// Opens the cameras of one physical device, or all cameras if `containerId` is all zeros, leaving out those that cannot
-// be opened, which are added to `refused` when it is given. A channel in `open` for one of them is taken as it is, and
+// Opens the cameras `listed` of one physical device, as ListCameraDevices gave them, leaving out those that cannot be
+// opened, which are added to `refused` when it is given. A channel in `open` for one of them is taken as it is, and
 // else one that `handles` has open, when it is given. COM must be running.
 std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId,
-                                                           const std::vector<std::shared_ptr<Channel>>& open = {},
-                                                           UsbInterfaceRefusals* refused = nullptr,
-                                                           UsbInterfaceHandles* handles = nullptr);
+                                                           const std::vector<std::wstring>& listed,
+                                                           const std::vector<std::shared_ptr<Channel>>& open,
+                                                           UsbInterfaceRefusals* refused, UsbInterfaceHandles* handles);
+
+// Lists the cameras of one physical device, or all cameras if `containerId` is all zeros, and opens what it can of
+// them. COM must be running.
+std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId);
 
 // Every camera that is present. COM must be running.
 std::vector<physical::UvcProductInfo> ListUvcProducts();

@@ -59,22 +59,26 @@ bool UsbConnection::HasSameChannelsAs(const Connection& other) const {
          (usb != nullptr && usb->GetInterfaces() == GetInterfaces() && Connection::HasSameChannelsAs(other));
 }
 
+// One listing serves the whole refresh, and is what it records: an interface that a second reading lacked would
+// otherwise be recorded, but neither opened nor awaited, and no later rescan would find anything to open. The record
+// changes with the refresh's outcome, once its opens have ended.
 ChannelList UsbConnection::GetChannels(const ChannelList& previous) {
+  const UsbInterfaces listed = ListUsbInterfaces(containerId_);
   ChannelList open = previous;
   {
     const std::lock_guard lock(mutex_);
-    interfaces_ = ListUsbInterfaces(containerId_);
     const ChannelList takenOver = std::exchange(takenOver_, {});
     open.insert(open.end(), takenOver.begin(), takenOver.end());
   }
   ChannelList channels;
   transport::UsbInterfaceRefusals refused;
   const auto append = [&](const auto& more) { channels.insert(channels.end(), more.begin(), more.end()); };
-  append(transport::GetHidChannelList(containerId_, open, &refused, handles_.get()));
-  append(transport::GetUvcChannelList(containerId_, open, &refused, handles_.get()));
-  append(transport::GetBulkChannelList(containerId_, open, &refused, handles_.get()));
+  append(transport::GetHidChannelList(containerId_, listed.hidCollections, open, &refused, handles_.get()));
+  append(transport::GetUvcChannelList(containerId_, listed.cameras, open, &refused, handles_.get()));
+  append(transport::GetBulkChannelList(containerId_, listed.bulkInterfaces, open, &refused, handles_.get()));
   {
     const std::lock_guard lock(mutex_);
+    interfaces_ = listed;
     awaited_ = static_cast<std::size_t>(std::ranges::count_if(refused, transport::MayOpenLater));
   }
   return channels;

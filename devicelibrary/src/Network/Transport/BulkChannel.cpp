@@ -127,12 +127,13 @@ std::vector<std::wstring> ListBulkInterfaces(const platform::Guid& containerId) 
 }
 
 std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Guid& containerId,
+                                                             const std::vector<std::wstring>& listed,
                                                              const std::vector<std::shared_ptr<Channel>>& open,
                                                              UsbInterfaceRefusals* refused,
                                                              UsbInterfaceHandles* handles) {
   platform::Usb& usb = platform::Service<platform::Usb>::Get();
   std::vector<std::shared_ptr<BulkChannel>> channels;
-  for (const std::wstring& path : ListBulkInterfaces(containerId)) {
+  for (const std::wstring& path : listed) {
     const auto sameInterface = [&](const std::shared_ptr<Channel>& channel) {
       const auto bulk = std::dynamic_pointer_cast<BulkChannel>(channel);
       return bulk && bulk->GetPath() == path;
@@ -156,6 +157,10 @@ std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Gui
     }
   }
   return channels;
+}
+
+std::vector<std::shared_ptr<BulkChannel>> GetBulkChannelList(const platform::Guid& containerId) {
+  return GetBulkChannelList(containerId, ListBulkInterfaces(containerId), {}, nullptr, nullptr);
 }
 
 }  // namespace zelmar::network::transport

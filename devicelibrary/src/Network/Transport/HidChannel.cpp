@@ -106,6 +106,7 @@ std::vector<std::wstring> ListHidCollections(const platform::Guid& containerId) 
 // The system keeps some collections for itself (keyboards, mice, pens, touch screens), and any of them may come
 // before ours, so one that cannot be opened ends nothing.
 std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid& containerId,
+                                                           const std::vector<std::wstring>& listed,
                                                            const std::vector<std::shared_ptr<Channel>>& open,
                                                            UsbInterfaceRefusals* refused,
                                                            UsbInterfaceHandles* handles) {
@@ -114,7 +115,7 @@ std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid&
   platform::Usb& usb = platform::Service<platform::Usb>::Get();
   std::vector<std::shared_ptr<HidChannel>> channels;
   unsigned error = 0;
-  for (const std::wstring& path : ListHidCollections(containerId)) {
+  for (const std::wstring& path : listed) {
     Trace(TraceLevel::Info, TraceKind::Base, "DevicePath: %s", utilities::WideToUtf8(path).c_str());
     if (auto channel = FindOpen(open, path)) {
       channels.push_back(std::move(channel));
@@ -151,6 +152,10 @@ std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid&
   Trace(TraceLevel::Info, TraceKind::Base, "<== GetHidChannelList - channel_list size: %zu  Err: %u", channels.size(),
         error);
   return channels;
+}
+
+std::vector<std::shared_ptr<HidChannel>> GetHidChannelList(const platform::Guid& containerId) {
+  return GetHidChannelList(containerId, ListHidCollections(containerId), {}, nullptr, nullptr);
 }
 
 }  // namespace zelmar::network::transport

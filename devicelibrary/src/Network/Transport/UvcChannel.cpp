@@ -195,12 +195,13 @@ std::vector<std::wstring> ListCameraDevices(const platform::Guid& containerId) {
 }
 
 std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId,
+                                                           const std::vector<std::wstring>& listed,
                                                            const std::vector<std::shared_ptr<Channel>>& open,
                                                            UsbInterfaceRefusals* refused,
                                                            UsbInterfaceHandles* handles) {
   platform::Usb& usb = platform::Service<platform::Usb>::Get();
   std::vector<std::shared_ptr<UvcChannel>> channels;
-  for (const std::wstring& instanceId : ListCameraDevices(containerId)) {
+  for (const std::wstring& instanceId : listed) {
     if (auto channel = FindOpen(open, instanceId)) {
       channels.push_back(std::move(channel));
       continue;
@@ -220,6 +221,10 @@ std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid&
     }
   }
   return channels;
+}
+
+std::vector<std::shared_ptr<UvcChannel>> GetUvcChannelList(const platform::Guid& containerId) {
+  return GetUvcChannelList(containerId, ListCameraDevices(containerId), {}, nullptr, nullptr);
 }
 
 std::vector<physical::UvcProductInfo> ListUvcProducts() {

@@ -568,6 +568,87 @@ TEST(WindowsUsbConnectionMonitorRaceTest, ABarPluggedInAgainAtAnyCallOfARebuildA
   EXPECT_EQ(test::FakeUsbTree().OpenHandles(), 0U);
 }
 
+// A listing may lack a function whose driver restarts, or that is disabled and enabled again, while the next one has
+// it. A refresh reads the interfaces once, so what it found missing it neither recorded nor opened, and the first
+// rescan after the interface is listed again opens it: the bar arrives once with every channel. Hidden at each listing
+// of a plug-in, and of a rescan that rebuilds the bar's connection, or at every listing of either.
+TEST(WindowsUsbConnectionMonitorRescanTest, AnInterfaceMissingFromOneListingOpensAtTheFirstRescanAfterItIsListedAgain) {
+  const struct {
+    const char* name;
+    const wchar_t* where;
+  } interfaces[] = {
+      {"firmware collection", L"col01"},
+      {"configuration collection", L"col02"},
+      {"camera", L"mi_00"},
+      {"WinUSB interface", L"mi_04"},
+  };
+  constexpr std::size_t EveryListing = 0;
+  for (const auto& [name, where] : interfaces) {
+    for (const bool atRescan : {false, true}) {
+      for (std::size_t listing = EveryListing;; ++listing) {
+        SCOPED_TRACE(testing::Message() << name << " missing from " << (atRescan ? "a rebuild" : "the plug-in")
+                                        << ", listing " << listing);
+        test::FakeUsbTree usb;
+        WindowsUsbConnectionMonitor monitor{Managed};
+        test::EventRecorder<ConnectionState> events{monitor};
+        const auto rescanWith = [&](const wchar_t* serial) {
+          usb.Plug({.productId = 2, .serial = serial});
+          return events.WaitFor(
+              [&](const ConnectionState& event) { return AsUsb(event.connection).GetSerial() == serial; });
+        };
+        const auto hide = [&] {
+          if (listing == EveryListing) {
+            usb.Delay(where, test::FakeUsbTree::Late::Unlisted);
+          } else {
+            usb.Unlist(listing, where);
+          }
+        };
+        // Another collection is listed late, so that the rescan rebuilds the connection. It sends no notification.
+        const wchar_t* const late = std::wstring(where) == L"col01" ? L"col02" : L"col01";
+        monitor.Start();
+        if (atRescan) {
+          usb.Delay(late, test::FakeUsbTree::Late::Unlisted);
+        } else {
+          hide();
+        }
+        usb.Plug(Bar);
+        ASSERT_TRUE(events.WaitForCount(1));
+        if (atRescan) {
+          hide();
+          usb.Ready(late);
+          ASSERT_TRUE(rescanWith(L"REBUILD"));
+        }
+        if (listing != EveryListing && !usb.Unlisted()) {
+          break;  // The refresh lists it fewer times.
+        }
+        usb.Ready(where);
+
+        ASSERT_TRUE(rescanWith(L"LISTED"));
+        const auto barEvents = [&] {
+          std::vector<ConnectionState> bar = events.Events();
+          std::erase_if(bar,
+                        [](const ConnectionState& event) { return AsUsb(event.connection).GetSerial() != L"BAR"; });
+          return bar;
+        };
+        const std::vector<ConnectionState> seen = barEvents();
+        EXPECT_TRUE(std::ranges::all_of(seen, &ConnectionState::connected));
+        EXPECT_EQ(std::ranges::count_if(
+                      seen, [](const ConnectionState& event) { return ChannelTypes(*event.connection) == WholeBar; }),
+                  1);
+        EXPECT_EQ(ChannelTypes(*seen.back().connection), WholeBar) << "not at the first rescan after it was listed";
+        EXPECT_EQ(usb.PeakOpenHandles(where), where == std::wstring(L"mi_00") ? 0U : 1U);
+
+        // Nothing more is on its way.
+        ASSERT_TRUE(rescanWith(L"LATER"));
+        EXPECT_EQ(barEvents().size(), seen.size());
+        monitor.Shutdown();
+        events.Take();
+      }
+    }
+  }
+  EXPECT_EQ(test::FakeUsbTree().OpenHandles(), 0U);
+}
+
 TEST_F(WindowsUsbConnectionMonitorTest, FindsOnlyManagedProductsThatCanBeToldApart) {
   usb.Plug({.productId = 0x00AB, .serial = L"HEX"});
   usb.Plug({.productId = 0x0005, .serial = L"UNMANAGED"});
