@@ -11,6 +11,7 @@
 #include "Network/Physical/UsbConnection.h"
 #include "Network/Transport/UsbInterfaceHandles.h"
 #include "Platform/Usb/Usb.h"
+#include "Utilities/Event/Subscription.h"
 
 namespace zelmar::network::physical {
 
@@ -38,6 +39,8 @@ class WindowsUsbConnectionMonitor final : public ConnectionMonitor {
 
   // Shared by every connection that this makes, which outlive it.
   const std::shared_ptr<transport::UsbInterfaceHandles> handles_ = std::make_shared<transport::UsbInterfaceHandles>();
+  // Wakes Run when a handle that a departed device kept may have closed.
+  const utilities::event::Subscription releases_;
 
   // Before the watch, whose handler uses them.
   std::mutex leftMutex_;                 // Guards leftPaths_ and devicePaths_.

@@ -15,6 +15,8 @@
 #include "Network/Transport/Channel.h"
 #include "Network/Transport/UsbInterfaceRefusal.h"
 #include "Platform/Guid.h"
+#include "Utilities/Event/HandlerList.h"
+#include "Utilities/Event/Subscription.h"
 
 namespace zelmar::network::transport {
 
@@ -44,14 +46,25 @@ class UsbInterfaceHandles {
   // device's own connection until it closes.
   bool TakeReleasedBlockers();
 
+  // Calls `handler` whenever TakeReleasedBlockers may have news: once a channel of a device that had left has closed,
+  // or an open of its interface that began before has ended. It runs on the thread that let go of the channel or made
+  // the open, with no lock of this held, and is not called once the subscription has ended.
+  [[nodiscard]] utilities::event::Subscription SubscribeToReleases(std::function<void()> handler);
+
  private:
+  // What the channel of one open shares with the records of it.
+  struct HandleState {
+    // Once the last user of the channel has let go of it, or once the open has ended without a handle.
+    std::atomic<bool> closed = false;
+    std::atomic<bool> retired = false;  // Its device has left.
+  };
+
   struct Entry {
     platform::Guid containerId;
     UsbInterfaceKind kind = UsbInterfaceKind::HidCollection;
     std::wstring name;  // In lower case: the system is careless about the case of paths.
     std::weak_ptr<Channel> channel;
-    // Set once the last user of the channel has let go of it, or once an open under way has ended without a handle.
-    std::shared_ptr<const std::atomic<bool>> closed;
+    std::shared_ptr<HandleState> state;
     std::optional<std::thread::id> opener;  // While an open is under way.
   };
 
@@ -60,7 +73,7 @@ class UsbInterfaceHandles {
     platform::Guid containerId;
     UsbInterfaceKind kind = UsbInterfaceKind::HidCollection;
     std::wstring name;  // In lower case.
-    std::shared_ptr<const std::atomic<bool>> closed;
+    std::shared_ptr<const HandleState> state;
     std::uint64_t number = 0;       // In the order of retirement.
     std::size_t opensUnderWay = 0;  // Opens of the same interface that began while it was kept.
     bool blocking = false;          // Such an open was refused by the system.
@@ -74,9 +87,12 @@ class UsbInterfaceHandles {
   // Ends an open under way, and keeps its channel unless the device has left since it began. False if not kept.
   bool Finish(const platform::Guid& containerId, UsbInterfaceKind kind, const std::wstring& name,
               std::uint64_t departures, std::uint64_t lastRetired, bool refused,
-              const std::shared_ptr<Channel>& channel, std::shared_ptr<const std::atomic<bool>> closed);
+              const std::shared_ptr<Channel>& channel, std::shared_ptr<HandleState> state);
   Entry& EntryOf(const platform::Guid& containerId, UsbInterfaceKind kind, const std::wstring& name);
   std::uint64_t DeparturesOf(const platform::Guid& containerId) const;
+
+  // Marks the handle closed, and tells of it if its device has left.
+  static void Close(HandleState& state, const utilities::event::HandlerList& releases);
 
   mutable std::mutex mutex_;  // Guards entries_, departures_, retired_ and retiredCount_.
   std::condition_variable opened_;
@@ -84,6 +100,9 @@ class UsbInterfaceHandles {
   std::vector<Departures> departures_;
   std::vector<Retired> retired_;
   std::uint64_t retiredCount_ = 0;
+
+  // Shared with the channels, which may outlive this.
+  const std::shared_ptr<utilities::event::HandlerList> releases_ = std::make_shared<utilities::event::HandlerList>();
 };
 
 // Through `handles` when it is given, or else by `open` alone.

@@ -36,7 +36,7 @@ class Monitor : private Publisher<T> {
     {
       const std::lock_guard lock(mutex_);
       stop_ = true;
-      stopChanged_.notify_all();
+      changed_.notify_all();
       if (worker_.get_id() == std::this_thread::get_id()) {
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
       }
@@ -55,18 +55,35 @@ class Monitor : private Publisher<T> {
   // Returns whether Stop has been called, at once if it has.
   bool PauseUnlessStopped(platform::Duration pause) {
     std::unique_lock lock(mutex_);
-    return platform::PauseUnless(stopChanged_, lock, pause, [this] { return stop_; });
+    return platform::PauseUnless(changed_, lock, pause, [this] { return stop_; });
   }
 
   void WaitUntilStopped() {
     std::unique_lock lock(mutex_);
-    stopChanged_.wait(lock, [this] { return stop_; });
+    changed_.wait(lock, [this] { return stop_; });
+  }
+
+  // For a worker that has nothing to do until something happens: ends its present wait in WaitUntilWokenOrStopped, or
+  // else its next one. Any thread may call it, at any time.
+  void Wake() {
+    const std::lock_guard lock(mutex_);
+    woken_ = true;
+    changed_.notify_all();
+  }
+
+  // Waits until Wake or Stop has been called since the last wait ended. Returns whether Stop has been called.
+  bool WaitUntilWokenOrStopped() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return stop_ || woken_; });
+    woken_ = false;
+    return stop_;
   }
 
  private:
-  std::mutex mutex_;  // Guards stop_.
-  std::condition_variable stopChanged_;
+  std::mutex mutex_;  // Guards stop_ and woken_.
+  std::condition_variable changed_;
   bool stop_ = false;
+  bool woken_ = false;
 
   std::thread worker_;
 };

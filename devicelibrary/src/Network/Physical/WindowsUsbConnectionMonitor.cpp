@@ -1,7 +1,6 @@
 #include "Network/Physical/WindowsUsbConnectionMonitor.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,9 +17,6 @@
 
 namespace zelmar::network::physical {
 namespace {
-
-// How often it looks whether a handle of a departed device that kept an interface from its successor has closed.
-constexpr std::chrono::milliseconds ReleaseCheckPeriod{100};
 
 platform::Usb& SystemUsb() { return platform::Service<platform::Usb>::Get(); }
 
@@ -58,7 +54,8 @@ std::wstring SerialOf(const std::wstring& instanceId) {
 }  // namespace
 
 WindowsUsbConnectionMonitor::WindowsUsbConnectionMonitor(std::vector<UsbProductId> managedProducts)
-    : ConnectionMonitor(ConnectionType::Usb, std::move(managedProducts)) {}
+    : ConnectionMonitor(ConnectionType::Usb, std::move(managedProducts)),
+      releases_(handles_->SubscribeToReleases([this] { Wake(); })) {}
 
 WindowsUsbConnectionMonitor::~WindowsUsbConnectionMonitor() { Shutdown(); }
 
@@ -76,8 +73,9 @@ void WindowsUsbConnectionMonitor::Start() {
 // That handle, which the connection of the departed device keeps, makes the system refuse the interface to the
 // returned device's own connection. Once the last user of it has let go, a rescan repeats the opens of what that
 // connection lacks, on handles of its own; it waits on nothing but the closing of the departed connection's handle.
+// The thread sleeps until such a handle closes, whoever lets go of it.
 void WindowsUsbConnectionMonitor::Run() {
-  while (!PauseUnlessStopped(ReleaseCheckPeriod)) {
+  while (!WaitUntilWokenOrStopped()) {
     utilities::RunGuarded([this] {
       if (handles_->TakeReleasedBlockers()) {
         OnConnectionsChanged();

@@ -20,7 +20,7 @@ OpenedInterface UsbInterfaceHandles::Open(const platform::Guid& containerId, Usb
   std::uint64_t lastRetired = 0;
   // Made before the open, so that a departure heard of while it is under way keeps it as a channel of the device that
   // left: its handle, once made, may be on the device that came back.
-  const auto closed = std::make_shared<std::atomic<bool>>(false);
+  const auto state = std::make_shared<HandleState>();
   {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -30,7 +30,7 @@ OpenedInterface UsbInterfaceHandles::Open(const platform::Guid& containerId, Usb
       }
       if (!entry.opener) {
         entry.opener = std::this_thread::get_id();
-        entry.closed = closed;
+        entry.state = state;
         break;
       }
       // A thread that is itself opening the interface would wait for ever: for it the interface is not open yet.
@@ -54,7 +54,7 @@ OpenedInterface UsbInterfaceHandles::Open(const platform::Guid& containerId, Usb
     opened = open();
   } catch (...) {
     Finish(containerId, kind, folded, departures, lastRetired, false, nullptr, nullptr);
-    closed->store(true);
+    Close(*state, *releases_);
     throw;
   }
   const auto* refused = std::get_if<UsbInterfaceRefusal>(&opened);
@@ -63,14 +63,15 @@ OpenedInterface UsbInterfaceHandles::Open(const platform::Guid& containerId, Usb
   if (auto* channel = std::get_if<std::shared_ptr<Channel>>(&opened); channel != nullptr && *channel != nullptr) {
     // Every user shares this one. The handle closes with the last of them, and only then does it count as closed.
     Channel* const raw = channel->get();
-    shared = std::shared_ptr<Channel>(raw, [handle = std::move(*channel), closed](Channel*) mutable {
-      handle.reset();
-      closed->store(true);
-    });
+    shared =
+        std::shared_ptr<Channel>(raw, [handle = std::move(*channel), state, releases = releases_](Channel*) mutable {
+          handle.reset();
+          Close(*state, *releases);
+        });
   }
-  const bool kept = Finish(containerId, kind, folded, departures, lastRetired, systemRefused, shared, closed);
+  const bool kept = Finish(containerId, kind, folded, departures, lastRetired, systemRefused, shared, state);
   if (shared == nullptr) {
-    closed->store(true);  // It made no handle.
+    Close(*state, *releases_);  // It made no handle.
     return opened;
   }
   if (!kept) {
@@ -83,11 +84,17 @@ void UsbInterfaceHandles::Forget(const platform::Guid& containerId) {
   {
     const std::lock_guard lock(mutex_);
     for (const Entry& entry : entries_) {
-      if (entry.containerId == containerId && entry.closed != nullptr && !entry.closed->load()) {
+      if (entry.containerId != containerId || entry.state == nullptr) {
+        continue;
+      }
+      // Marked before it is looked at, as Close does the opposite: either this sees the handle closed, or Close sees
+      // it retired and tells of its closing.
+      entry.state->retired.store(true);
+      if (!entry.state->closed.load()) {
         retired_.push_back({.containerId = entry.containerId,
                             .kind = entry.kind,
                             .name = entry.name,
-                            .closed = entry.closed,
+                            .state = entry.state,
                             .number = ++retiredCount_});
       }
     }
@@ -106,7 +113,7 @@ bool UsbInterfaceHandles::TakeReleasedBlockers() {
   bool released = false;
   const std::lock_guard lock(mutex_);
   std::erase_if(retired_, [&](const Retired& retired) {
-    if (!retired.closed->load() || retired.opensUnderWay > 0) {
+    if (!retired.state->closed.load() || retired.opensUnderWay > 0) {
       return false;
     }
     released = released || retired.blocking;
@@ -117,9 +124,9 @@ bool UsbInterfaceHandles::TakeReleasedBlockers() {
 
 bool UsbInterfaceHandles::Finish(const platform::Guid& containerId, UsbInterfaceKind kind, const std::wstring& name,
                                  std::uint64_t departures, std::uint64_t lastRetired, bool refused,
-                                 const std::shared_ptr<Channel>& channel,
-                                 std::shared_ptr<const std::atomic<bool>> closed) {
+                                 const std::shared_ptr<Channel>& channel, std::shared_ptr<HandleState> state) {
   bool kept = false;
+  bool releasedRetired = false;
   {
     const std::lock_guard lock(mutex_);
     // Those that were kept when the open began; a refusal may have been the work of their handles.
@@ -128,6 +135,7 @@ bool UsbInterfaceHandles::Finish(const platform::Guid& containerId, UsbInterface
           retired.name == name) {
         --retired.opensUnderWay;
         retired.blocking = retired.blocking || refused;
+        releasedRetired = releasedRetired || (retired.opensUnderWay == 0 && retired.state->closed.load());
       }
     }
     // After a departure, Forget has dropped the entry, and a newer open may be under way on a new one.
@@ -135,13 +143,28 @@ bool UsbInterfaceHandles::Finish(const platform::Guid& containerId, UsbInterface
       Entry& entry = EntryOf(containerId, kind, name);
       entry.opener.reset();
       entry.channel = channel;
-      entry.closed = std::move(closed);
+      entry.state = std::move(state);
       kept = true;
     }
     std::erase_if(entries_, [](const Entry& entry) { return !entry.opener && entry.channel.expired(); });
   }
   opened_.notify_all();
+  // A handle that closed while this open was under way was kept for its outcome.
+  if (releasedRetired) {
+    releases_->Call(nullptr, nullptr);
+  }
   return kept;
+}
+
+utilities::event::Subscription UsbInterfaceHandles::SubscribeToReleases(std::function<void()> handler) {
+  return releases_->Add([handler = std::move(handler)](void*, const void*) { handler(); });
+}
+
+void UsbInterfaceHandles::Close(HandleState& state, const utilities::event::HandlerList& releases) {
+  state.closed.store(true);
+  if (state.retired.load()) {
+    releases.Call(nullptr, nullptr);
+  }
 }
 
 UsbInterfaceHandles::Entry& UsbInterfaceHandles::EntryOf(const platform::Guid& containerId, UsbInterfaceKind kind,

@@ -15,6 +15,7 @@
 #include "support/Peers/ScriptedResponder.h"
 #include "support/Services/OutputCapture.h"
 #include "support/Services/ShortenedClock.h"
+#include "support/ThreadSleeps.h"
 #include "support/Usb/FakeUsbTree.h"
 
 namespace zelmar::network::physical {
@@ -22,6 +23,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::Field;
+using testing::IsEmpty;
 using transport::ChannelType;
 
 const std::vector<UsbProductId> Managed{{0x4C87, 0x0002}, {0x4C87, 0x00AB}};
@@ -647,6 +649,107 @@ TEST(WindowsUsbConnectionMonitorRescanTest, AnInterfaceMissingFromOneListingOpen
     }
   }
   EXPECT_EQ(test::FakeUsbTree().OpenHandles(), 0U);
+}
+
+// With nothing retired, the thread has nothing to do. It sleeps without a time-out, so it asks the clock for no pause;
+// where the system counts the waits of each thread, it is not woken once.
+TEST(WindowsUsbConnectionMonitorIdleTest, TheMonitorsThreadSleepsWhileNoDepartedDeviceKeepsAHandle) {
+  constexpr std::chrono::milliseconds Watched{500};
+  constexpr std::chrono::milliseconds Steady{50};
+  for (const bool withBar : {false, true}) {
+    SCOPED_TRACE(withBar ? "one bar" : "no device");
+    test::FakeUsbTree usb;
+    WindowsUsbConnectionMonitor monitor{Managed};
+    test::EventRecorder<ConnectionState> events{monitor};
+    const std::map<long, test::ThreadSleep> beforeStart = test::ThreadSleeps();
+    monitor.Start();
+    if (withBar) {
+      usb.Plug(Bar);
+      ASSERT_TRUE(events.WaitForCount(1));
+      ASSERT_EQ(ChannelTypes(*events.Events().front().connection), WholeBar);
+    }
+    // Once it has gone to sleep, and is still asleep a while later: it may first have waited for a lock that Start
+    // held.
+    std::map<long, test::ThreadSleep> started;
+    const auto asleep = [&] {
+      started = test::ThreadSleeps();
+      std::erase_if(started, [&](const auto& thread) { return beforeStart.contains(thread.first); });
+      return std::ranges::all_of(started,
+                                 [](const auto& thread) { return thread.second.asleep && thread.second.count > 0; });
+    };
+    ASSERT_TRUE(test::Eventually([&] {
+      if (!asleep()) {
+        return false;
+      }
+      std::this_thread::sleep_for(Steady);
+      return asleep();
+    }));
+    if (!beforeStart.empty()) {
+      ASSERT_EQ(started.size(), 1U) << "the monitor's thread";
+    }
+
+    const test::PauseRecorder pauses;
+    std::this_thread::sleep_for(Watched);
+    const std::map<long, test::ThreadSleep> after = test::ThreadSleeps();
+
+    EXPECT_THAT(pauses.Pauses(), IsEmpty());
+    for (const auto& [thread, sleep] : started) {
+      EXPECT_EQ(after.at(thread).count - sleep.count, 0U) << "wakes of the monitor's thread";
+    }
+    monitor.Shutdown();
+  }
+}
+
+// The departure of a bar is heard of only after a rebuild has opened its WinUSB interface on the device that came back
+// in its place, so the returned device's connection is refused it. The rescan that gives it the interface comes as
+// soon as the departed connection's last user lets go.
+TEST(WindowsUsbConnectionMonitorRaceTest,
+     TheRescanComesSoonAfterADepartedConnectionLetsGoOfAnInterfaceItKeptFromItsSuccessor) {
+  const test::ScopedClockFactors quick({.pause = 1.0 / 200});
+  constexpr std::chrono::milliseconds Soon{100};
+  LateBar bar(LateForms[1]);  // Another program held the WinUSB interface at plug-in.
+  test::FakeUsbTree& usb = bar.usb;
+  const platform::Guid id = bar.id;
+  bar.predecessor.reset();
+  usb.LetGo(L"mi_04");
+  usb.At({.operation = "OpenWinUsb", .where = L"mi_04"}, [&usb, id] {
+    usb.HoldNotifications();
+    usb.Unplug(id);
+    usb.Plug(Bar);
+  });
+  usb.Plug({.productId = 2, .serial = L"HINT"});
+  ASSERT_TRUE(
+      bar.events.WaitFor([](const ConnectionState& event) { return AsUsb(event.connection).GetSerial() == L"HINT"; }));
+  ASSERT_FALSE(usb.HookedCall().empty());
+  usb.DeliverNotifications();
+
+  const auto returned = [](const ConnectionState& event) {
+    return event.connected && AsUsb(event.connection).GetSerial() == L"BAR" && event.connection->GetReturnCount() == 1;
+  };
+  ASSERT_TRUE(bar.events.WaitFor(returned));
+  std::vector<ConnectionState> seen = bar.events.Take();
+  const auto refused = std::ranges::find_if(seen, returned);
+  ASSERT_THAT(ChannelTypes(*refused->connection), ElementsAre(ChannelType::Hid, ChannelType::Hid, ChannelType::Uvc));
+  ASSERT_TRUE(std::ranges::any_of(seen, [](const ConnectionState& event) { return !event.connected; }));
+  ASSERT_GE(usb.RefusedWhileOpen(), 1U);
+  // The rescans that the notifications brought have ended.
+  usb.Plug({.productId = 2, .serial = L"SETTLED"});
+  ASSERT_TRUE(bar.events.WaitFor(
+      [](const ConnectionState& event) { return AsUsb(event.connection).GetSerial() == L"SETTLED"; }));
+
+  std::optional<std::chrono::steady_clock::time_point> rescanned;
+  usb.At({.operation = "ListInterfaces", .where = L"a5dcbf10"},
+         [&rescanned] { rescanned = std::chrono::steady_clock::now(); });
+  const auto released = std::chrono::steady_clock::now();
+  seen.clear();  // The last user of the departed connection lets go of it.
+  ASSERT_TRUE(bar.events.WaitFor([](const ConnectionState& event) {
+    return event.connected && event.connection->GetReturnCount() == 1 && ChannelTypes(*event.connection) == WholeBar;
+  }));
+  ASSERT_TRUE(rescanned);
+  EXPECT_LT(*rescanned - released, Soon);
+  EXPECT_EQ(usb.OpenHandlesOfUnpluggedDevices(), 0U);
+  EXPECT_EQ(usb.PeakOpenHandles(L"mi_04"), 1U);
+  bar.monitor.Shutdown();
 }
 
 TEST_F(WindowsUsbConnectionMonitorTest, FindsOnlyManagedProductsThatCanBeToldApart) {

@@ -178,5 +178,58 @@ TEST(UsbInterfaceHandlesTest, TellsOfTheReleaseOfAnOpenThatTheDepartureOvertookB
   EXPECT_FALSE(handles.TakeReleasedBlockers());
 }
 
+// Whoever waits for TakeReleasedBlockers to have news is told each time that it may: as a departed device's channel
+// closes, whoever lets go of it, and as an open that began beside it ends. A channel of a device that is still there
+// tells nobody, and nobody is told once the subscription has ended.
+TEST(UsbInterfaceHandlesTest, TellsItsSubscriberWhenADepartedDevicesChannelMayHaveBeenReleasedAndOnlyThen) {
+  const auto refused = []() -> OpenedInterface {
+    return UsbInterfaceRefusal{.kind = UsbInterfaceKind::WinUsb, .failure = {"CreateFile", 5}};
+  };
+  const auto opens = []() -> OpenedInterface { return std::make_shared<OpenChannel>(); };
+  for (const bool letGoDuringTheOpen : {false, true}) {
+    SCOPED_TRACE(letGoDuringTheOpen ? "let go of during the open beside it" : "let go of after the open beside it");
+    UsbInterfaceHandles handles;
+    std::atomic<std::size_t> told = 0;
+    utilities::event::Subscription subscription = handles.SubscribeToReleases([&] { ++told; });
+    ChannelOf(handles.Open(Bar, UsbInterfaceKind::WinUsb, L"mi_04", opens)).reset();
+    EXPECT_EQ(told, 0U);
+
+    std::shared_ptr<Channel> departed = ChannelOf(handles.Open(Bar, UsbInterfaceKind::WinUsb, L"mi_04", opens));
+    handles.Forget(Bar);
+    EXPECT_EQ(told, 0U);
+    const OpenedInterface beside = handles.Open(Bar, UsbInterfaceKind::WinUsb, L"mi_04", [&] {
+      if (letGoDuringTheOpen) {
+        std::jthread([&] { departed.reset(); }).join();
+        EXPECT_EQ(told, 1U);
+        EXPECT_FALSE(handles.TakeReleasedBlockers());  // The open under way may yet be refused.
+      }
+      return refused();
+    });
+    if (letGoDuringTheOpen) {
+      EXPECT_EQ(told, 2U);
+    } else {
+      EXPECT_EQ(told, 0U);
+      departed.reset();
+      EXPECT_EQ(told, 1U);
+    }
+    EXPECT_TRUE(handles.TakeReleasedBlockers());
+
+    // An open that the departure overtakes lets go of its channel as it returns.
+    const std::size_t before = told;
+    const OpenedInterface overtaken = handles.Open(Bar, UsbInterfaceKind::HidCollection, L"col01", [&] {
+      handles.Forget(Bar);
+      return opens();
+    });
+    EXPECT_TRUE(std::holds_alternative<UsbInterfaceRefusal>(overtaken));
+    EXPECT_EQ(told, before + 1);
+
+    subscription.Unsubscribe();
+    departed = ChannelOf(handles.Open(Bar, UsbInterfaceKind::WinUsb, L"mi_04", opens));
+    handles.Forget(Bar);
+    departed.reset();
+    EXPECT_EQ(told, before + 1);
+  }
+}
+
 }  // namespace
 }  // namespace zelmar::network::transport
