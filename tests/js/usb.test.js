@@ -3,7 +3,18 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 
-const { eventually, loadTestModule, recordEvents, startDevices, startOnUsb, unplugAfter } = require('./support');
+const fs = require('node:fs');
+const { setTimeout: sleep } = require('node:timers/promises');
+
+const {
+  eventually,
+  loadTestModule,
+  recordEvents,
+  startDevices,
+  startOnUsb,
+  unplugAfter,
+  useEventEmitter,
+} = require('./support');
 
 const { controls } = loadTestModule();
 
@@ -243,3 +254,151 @@ test('a bar with a keyboard collection, which the system keeps for itself, costs
   assert.deepEqual(events, []);
   assert.equal(await device.set(PROPERTY, 7), 'success');
 });
+
+// A listing taken while a function's driver restarts lacks it, and nothing tells of its return. What one listing lacked
+// is opened at the first rescan after it is listed again, which any other USB change brings: the bar is then whole,
+// and answers. Hidden at each listing of a plug-in, and of a rescan that rebuilds the bar's connection because another
+// of its interfaces, listed late, has come.
+const qorb5 = () => controls.plugBar({ pid: 2, ucp: false, winUsb: true });
+const qorb7s = () => controls.plugBar({ pid: 3, ucp: true, winUsb: true });
+const UNLISTED = [
+  { name: "a bar's configuration collection", where: 'col02', plug: qorb5, late: 'mi_04', property: PROPERTY },
+  {
+    name: "a camera's capture function",
+    where: 'mi_00',
+    plug: () => controls.plugCamera({ vid: 0x4c87, pid: 0x11, serial: 'CAM123' }),
+    property: 'gamma',
+  },
+  { name: "a bar's firmware collection", where: 'col01', plug: qorb5, late: 'mi_04', property: PROPERTY },
+  { name: "a bar's UniConnect collection", where: 'col03', plug: qorb7s, late: 'mi_04', property: PROPERTY },
+  { name: "a bar's WinUSB interface", where: 'mi_04', plug: qorb7s, late: 'col03', property: PROPERTY },
+];
+
+for (const { name, where, plug, late, property } of UNLISTED) {
+  for (const atRescan of late ? [false, true] : [false]) {
+    const phase = atRescan ? 'a rescan' : 'its plug-in';
+    test(`${name}, missing from one listing of ${phase}, opens at the first rescan that lists it`, async (t) => {
+      t.after(() => {
+        controls.cancelUsbUnlisting();
+        if (late) {
+          controls.readyUsbInterface(late);
+        }
+      });
+      // Of the camera, the system counts no handles.
+      const opened = () => where === 'mi_00' || controls.openUsbHandles(where) === 1;
+      for (let listing = 1; ; listing += 1) {
+        if (atRescan) {
+          controls.delayUsbInterface(late, 'unlisted');
+        } else {
+          controls.unlistUsbInterface(where, listing);
+        }
+        const id = plug();
+        const { manager, stop } = await startDevices(null, { monitor: { shouldMonitorUsb: true } });
+        try {
+          const lists = recordEvents(manager);
+          await eventually(() => manager.getDevices().length === 1);
+          if (atRescan) {
+            controls.unlistUsbInterface(where, listing);
+            const before = lists.length;
+            controls.readyUsbInterface(late);
+            controls.unplug(controls.plugCamera({ vid: 0x1234, pid: 0x5678, serial: 'HINT' }));
+            // The rebuilt connection has arrived, and the manager has taken it.
+            await eventually(() => lists.length > before && manager.getDevices().length === 1);
+            assert.equal(controls.openUsbHandles(late), 1);
+          }
+          if (!controls.usbInterfaceUnlisted()) {
+            assert.ok(listing > 1, 'it was listed');
+            break; // It was listed fewer times.
+          }
+
+          // The second rescan has begun once the first has ended.
+          await rescan();
+          await rescan();
+          assert.ok(opened(), `listing ${listing}: not open after the first rescan`);
+          const [device] = manager.getDevices();
+          assert.equal(device.isConnected(), true);
+          assert.equal(await device.set(property, 42), 'success');
+          assert.deepEqual(await device.get(property), { number: 42 });
+
+          // It arrived whole once; nothing more is on its way.
+          const seen = lists.length;
+          const opens = () => controls.usbCalls(where === 'mi_04' ? 'OpenWinUsb' : 'OpenHid', where);
+          const openedBefore = opens();
+          await rescan();
+          await rescan();
+          assert.equal(lists.length, seen);
+          assert.equal(opens(), openedBefore);
+          assert.deepEqual(manager.getDevices(), [device]);
+        } finally {
+          stop();
+          controls.unplug(id);
+          controls.cancelUsbUnlisting();
+        }
+      }
+    });
+  }
+}
+
+/** How often each thread of this process has given up the processor to wait, and whether it waits now, by thread id. */
+function threadSleeps() {
+  const sleeps = new Map();
+  for (const task of fs.readdirSync('/proc/self/task')) {
+    try {
+      const status = fs.readFileSync(`/proc/self/task/${task}/status`, 'utf8');
+      sleeps.set(task, {
+        count: Number(/^voluntary_ctxt_switches:\s*(\d+)$/m.exec(status)[1]),
+        asleep: /^State:\s*S/m.test(status),
+      });
+    } catch {
+      // It has just ended.
+    }
+  }
+  return sleeps;
+}
+
+// Watching USB, the library waits for the system's news, and for nothing else while no device that left holds a
+// handle: none of the threads that it starts wakes while no device is there, nor, once a bar has arrived, while it
+// sits idle. The bar's own threads poll it, and are not among them.
+test(
+  'watching USB wakes none of its threads while no device is there, nor while a bar sits idle',
+  { skip: process.platform !== 'linux' && 'only Linux counts the waits of each thread' },
+  async (t) => {
+    const WATCHED_MS = 1000;
+    const zelmar = loadTestModule();
+    useEventEmitter(zelmar);
+    const before = threadSleeps();
+    const manager = new zelmar.WrappedZelmarDeviceManager();
+    t.after(() => manager.cleanUp());
+    manager.initialize({ shouldMonitorUsb: true });
+    const started = () => [...threadSleeps()].filter(([thread]) => !before.has(thread));
+    assert.ok(started().length > 0);
+
+    const assertNoWakes = async (threads, what) => {
+      // Those that live on, once they have gone to sleep and are still asleep a while later.
+      let watched = [];
+      await eventually(async () => {
+        const first = threadSleeps();
+        await sleep(50);
+        const second = threadSleeps();
+        watched = threads.filter((thread) => second.has(thread));
+        return watched.every((thread) => first.get(thread)?.asleep && second.get(thread).asleep);
+      });
+      const first = threadSleeps();
+      await sleep(WATCHED_MS);
+      const second = threadSleeps();
+      const woken = watched.filter((thread) => second.get(thread)?.count !== first.get(thread).count);
+      assert.deepEqual(
+        woken.map((thread) => [thread, (second.get(thread)?.count ?? Infinity) - first.get(thread).count]),
+        [],
+        `threads that woke in ${WATCHED_MS} ms ${what}`,
+      );
+    };
+    const threads = started().map(([thread]) => thread);
+    await assertNoWakes(threads, 'with no device');
+
+    unplugAfter(t, controls.plugBar({ pid: 2, ucp: false }));
+    const device = await eventually(() => manager.getDevices()[0]);
+    assert.equal(await device.set(PROPERTY, 5), 'success');
+    await assertNoWakes(threads, 'with a bar');
+  },
+);

@@ -531,6 +531,11 @@ bool FakeUsbTree::Unlisted() const {
   return TheState().unlisting && TheState().unlisting->done;
 }
 
+void FakeUsbTree::CancelUnlist() {
+  const std::lock_guard lock(TheState().mutex);
+  TheState().unlisting.reset();
+}
+
 std::size_t FakeUsbTree::OpenHandles() const { return TheState().openHandles; }
 
 std::size_t FakeUsbTree::OpenHandles(const std::wstring& where) const {

@@ -66,6 +66,8 @@ class FakeUsbTree {
 
   // Whether the last Unlist has taken effect.
   bool Unlisted() const;
+  // Drops an Unlist that has not taken effect.
+  void CancelUnlist();
 
   // Of HID collections, WinUSB interfaces, hubs and host controllers; or only those on a path that contains `where`.
   std::size_t OpenHandles() const;

@@ -132,6 +132,19 @@ void DelayUsbInterface(const Napi::CallbackInfo& info) {
 
 void ReadyUsbInterface(const Napi::CallbackInfo& info) { Tree().Ready(Where(info[0])); }
 
+// unlistUsbInterface(where, count): the interfaces whose path holds `where` are left out of the `count`-th listing from
+// now that would name them, and of that one alone, as a reading taken while a function's driver restarts. Nobody is
+// told. usbInterfaceUnlisted() then says whether that listing has been made, and cancelUsbUnlisting() drops it if not.
+void UnlistUsbInterface(const Napi::CallbackInfo& info) {
+  Tree().Unlist(static_cast<std::size_t>(addon::ReadInt32(info[1])), Where(info[0]));
+}
+
+Napi::Value UsbInterfaceUnlisted(const Napi::CallbackInfo& info) {
+  return Napi::Boolean::New(info.Env(), Tree().Unlisted());
+}
+
+void CancelUsbUnlisting(const Napi::CallbackInfo&) { Tree().CancelUnlist(); }
+
 // usbCalls(operation, [where]): how often the USB service was asked for it, for a path that holds `where` if given.
 Napi::Value UsbCalls(const Napi::CallbackInfo& info) {
   const std::wstring where = info.Length() > 1 ? Where(info[1]) : std::wstring();
@@ -155,6 +168,9 @@ const Control HoldUsbInterfaceElsewhereControl{"holdUsbInterfaceElsewhere", Hold
 const Control LetGoOfUsbInterfaceControl{"letGoOfUsbInterface", LetGoOfUsbInterface};
 const Control DelayUsbInterfaceControl{"delayUsbInterface", DelayUsbInterface};
 const Control ReadyUsbInterfaceControl{"readyUsbInterface", ReadyUsbInterface};
+const Control UnlistUsbInterfaceControl{"unlistUsbInterface", UnlistUsbInterface};
+const Control UsbInterfaceUnlistedControl{"usbInterfaceUnlisted", UsbInterfaceUnlisted};
+const Control CancelUsbUnlistingControl{"cancelUsbUnlisting", CancelUsbUnlisting};
 const Control UsbCallsControl{"usbCalls", UsbCalls};
 const Control ReplugUsbDeviceAtControl{"replugUsbDeviceAt", ReplugUsbDeviceAt};
 
