@@ -29,6 +29,9 @@ class FileChannel : public Channel {
   // Keeps other threads off the file across several operations. The lock must not outlive the channel.
   [[nodiscard]] Lock LockFile() const;
 
+  // Whether the file is there: the device has not left.
+  bool Exists() const;
+
   // Nothing when the file cannot be read.
   std::optional<std::string> ReadAll() const;
 

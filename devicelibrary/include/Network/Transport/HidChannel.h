@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,17 +53,22 @@ class HidChannel final : public Channel {
   // Sends one report, padded with zeros to its length. A longer one is sent only if all beyond is zeros.
   bool Write(utilities::ByteView report);
 
+  // Whether the system refused the last transfer because the device is no longer connected.
+  bool FoundDeviceGone() const { return deviceGone_; }
+
   // For users that must not take each other's replies. The channel itself never locks it.
   std::mutex& ExchangeMutex() { return exchangeMutex_; }
 
  private:
   bool UsesInterruptReports() const { return GetUsagePage() == UsagePage::UniConnect; }
+  void NoteOutcome(const platform::Result<>& transfer);
 
   const std::unique_ptr<platform::HidCollection> collection_;
   const std::wstring path_;
   const std::size_t readLength_;
   const std::size_t writeLength_;
   std::mutex exchangeMutex_;
+  std::atomic<bool> deviceGone_ = false;
 };
 
 // The HID collections of one physical device, in the system's order, those that name no device included.

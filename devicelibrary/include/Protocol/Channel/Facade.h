@@ -43,6 +43,10 @@ class Facade {
   virtual void Lock() {}
   virtual void Unlock() {}
 
+  // Asked after a reply that was no answer, or asked to be read again: whether that is because the device is no longer
+  // there (its file removed, its handle refused as not connected). Only a device that can tell says so.
+  virtual bool IsDeviceGone() { return false; }
+
   // Asks the device for its next file-transfer or firmware-load reply. Only on SPI does it have to be asked.
   virtual bool RequestRead() { return true; }
 

@@ -15,6 +15,7 @@ class Hid final : public Facade {
   // Refuses a frame that does not fit a report.
   bool Write(const PacketPtr& packet) override;
   PacketPtr Read() override;
+  bool IsDeviceGone() override { return hidChannel_->FoundDeviceGone(); }
 
   // A real lock on the UniConnect collection only, where several agents read from one stream of replies.
   void Lock() override;

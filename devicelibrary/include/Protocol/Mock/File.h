@@ -20,6 +20,7 @@ class File : public Mock {
   // Takes the file away for five seconds, and blocks until it is back. Interrupt puts it back at once.
   void Restart() override;
   void Interrupt() override;
+  bool IsDeviceGone() override;
 
   bool Open() override;
   bool Close(bool save) override;

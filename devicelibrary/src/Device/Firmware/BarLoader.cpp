@@ -120,7 +120,7 @@ LoadResult BarLoader::LoadBlock(const DataChunk& block, bool fullErase) {
     return {.message = CanceledMessage};
   }
   if (operation_.IsDisconnected()) {
-    return {.message = "Device disconnected during update."};
+    return {.message = DisconnectedMessage};
   }
   if (block.index == 0 || product_ == ProductType::Qorb7) {
     if (LoadResult erased = EraseWithRetry(block.index, fullErase); !erased.ok) {
@@ -185,11 +185,18 @@ LoadResult BarLoader::WriteBlock(std::size_t block) {
 // A device that keeps answering with some other status passes; only one that has none fails.
 LoadResult BarLoader::AwaitStatus(const protocol::Packet& request) {
   ReplyResult reply = request.ParseReply(ReadReply());
-  for (unsigned retries = 0; reply.retry && retries < MaxStatusRetries; ++retries) {
-    platform::Sleep(std::chrono::milliseconds(reply.waitMs));
-    reply = request.ParseReply(ReadReply());
+  for (unsigned retries = 0;; ++retries) {
+    if ((reply.retry || !reply.ok) && HasDeviceLeft()) {
+      return {.message = DisconnectedMessage};
+    }
+    if (!reply.retry || retries == MaxStatusRetries) {
+      return ResultOf(reply);
+    }
+    // Cut short only by the final event, which the next look finds.
+    if (operation_.Pause(std::chrono::milliseconds(reply.waitMs))) {
+      reply = request.ParseReply(ReadReply());
+    }
   }
-  return ResultOf(reply);
 }
 
 void BarLoader::SendCancelPackets() {
@@ -207,17 +214,18 @@ LoadResult BarLoader::CopyBlocksToPrimary() {
   const ExchangeLock lock(channel_);
   const PacketPtr request = MakeCommand(Opcode::Copy, 0, BlockCount());
   if (!channel_.Write(request)) {
+    HasDeviceLeft();
     return {.message = "Failed to write copy memory packet to the channel.", .channelFailure = true};
   }
   platform::Sleep(StatusDelay);
 
+  // A device that is there is waited out, however the load was asked to stop; one that has left cannot answer.
   for (unsigned attempt = 0;; ++attempt) {
     const PacketPtr packet = ReadReply();
     ReplyResult reply = request->ParseReply(packet);
-    const bool retry = reply.retry && attempt < MaxCopyRetries && !operation_.IsLost();
-    if (retry) {
-      platform::Sleep(product_ == ProductType::Qorb9 ? Qorb9CopyPollPeriod : std::chrono::milliseconds(reply.waitMs));
-    }
+    const bool retry = reply.retry && attempt < MaxCopyRetries && !HasDeviceLeft() &&
+                       operation_.Pause(product_ == ProductType::Qorb9 ? Qorb9CopyPollPeriod
+                                                                       : std::chrono::milliseconds(reply.waitMs));
     if (MoveProgressTo(Progress() + ProgressRuleOf(product_).perCopyReply)) {
       PublishCurrentEvent();
     }

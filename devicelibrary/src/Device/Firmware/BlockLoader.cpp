@@ -81,6 +81,13 @@ protocol::PacketPtr BlockLoader::ReadReply() {
   return channel_.Read();
 }
 
+bool BlockLoader::HasDeviceLeft() {
+  if (!operation_.IsDisconnected() && channel_.IsDeviceGone()) {
+    operation_.MarkDisconnected();
+  }
+  return operation_.IsDisconnected();
+}
+
 bool BlockLoader::MoveProgressTo(double progress) {
   progress_ = progress;
   event_.percent = static_cast<std::uint32_t>(std::min<double>(progress, MaxRunningPercent));

@@ -56,6 +56,11 @@ class BlockLoader {
   // Asks for the next reply, on a link where one has to, and reads it.
   protocol::PacketPtr ReadReply();
 
+  // Asked after a transfer that failed, or a reply that was no answer or asks to be read again. A device that has left,
+  // whether its departure was heard or the channel tells of it now, ends the load with its disconnection; nothing is
+  // left to wait for.
+  bool HasDeviceLeft();
+
   // Returns whether that has brought a percent worth publishing.
   bool MoveProgressTo(double progress);
   void PublishCurrentEvent() { operation_.PublishStep(event_); }

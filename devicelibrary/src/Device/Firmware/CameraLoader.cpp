@@ -72,7 +72,9 @@ LoadResult CameraLoader::LoadBlocks(bool /*fullErase*/) {
   if (LoadResult sent = SendImage(); !sent.ok) {
     return sent;
   }
-  platform::Sleep(PauseAfterImage);
+  if (!operation_.Pause(PauseAfterImage) || HasDeviceLeft()) {
+    return {.message = DisconnectedMessage};
+  }
 
   const ExchangeLock lock(channel_);
   if (!channel_.Write(MakePacket(FirmwareStep::EndOfTransfer))) {
@@ -98,11 +100,15 @@ LoadResult CameraLoader::SendImage() {
     packets.Next();
     const utilities::DataChunk& packet = packets.Current();
     if (!channel_.Write(MakeDataPacket(packet.index * packetSize, ImageSize(), *packet.data))) {
+      if (HasDeviceLeft()) {
+        return {.message = DisconnectedMessage};
+      }
       return {.message = "The channel refused the packet write.", .channelFailure = true};
     }
     if (MoveProgressTo(Progress() + step)) {
-      if (camera == nullptr) {
-        platform::Sleep(SimulatedDeliveryStepTime);
+      // A simulated camera takes every packet, even once it has gone.
+      if (camera == nullptr && (!operation_.Pause(SimulatedDeliveryStepTime) || HasDeviceLeft())) {
+        return {.message = DisconnectedMessage};
       }
       PublishCurrentEvent();
     }
@@ -117,10 +123,8 @@ LoadResult CameraLoader::CopyBlocksToPrimary() {
 
   for (unsigned attempt = 0;; ++attempt) {
     const ReplyResult status = ReadFlashStatus(attempt);
-    const bool retry = status.retry && attempt < MaxCopyRetries;
-    if (retry) {
-      platform::Sleep(std::chrono::milliseconds(status.waitMs));
-    }
+    const bool retry = status.retry && attempt < MaxCopyRetries && !HasDeviceLeft() &&
+                       operation_.Pause(std::chrono::milliseconds(status.waitMs));
     if (!status.value.empty() && MoveProgressTo(OverallPercent(status.value.front()))) {
       PublishCurrentEvent();
     }

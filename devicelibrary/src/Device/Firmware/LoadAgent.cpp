@@ -38,6 +38,11 @@ void PublishFirmwareLoadComplete(Operation& operation, const LoadResult& result,
   }
 }
 
+// False when the device left in its copy: the load is made again when it is back, so the device stays claimed for it.
+bool IsUsableAfter(const Operation& operation, const LoadResult& result) {
+  return result.ok || !operation.IsDisconnected() || operation.RestartImage() == nullptr;
+}
+
 }  // namespace
 
 LoadAgent::LoadAgent(const command::CommandRegistry& registry, DeviceState& state, const AgentSession& session,
@@ -98,8 +103,9 @@ bool LoadAgent::Deliver(Operation& operation, const LoadRequest& request) {
   if (!UsesFileTransfer(operation)) {
     return DeliverByBlocks(operation, request);
   }
-  PublishFirmwareLoadComplete(operation, LoadAsFile(operation, request), request.resetAfterLoad);
-  return true;
+  const LoadResult result = LoadAsFile(operation, request);
+  PublishFirmwareLoadComplete(operation, result, request.resetAfterLoad);
+  return IsUsableAfter(operation, result);
 }
 
 bool LoadAgent::DeliverByBlocks(Operation& operation, const LoadRequest& request) {
@@ -112,8 +118,9 @@ bool LoadAgent::DeliverByBlocks(Operation& operation, const LoadRequest& request
     // A camera has no delivery to be called off.
     return !delivered.channelFailure || GetFirmware()->productType == ProductType::Visk8;
   }
-  PublishFirmwareLoadComplete(operation, Commit(operation, *loader, request), request.resetAfterLoad);
-  return true;
+  const LoadResult committed = Commit(operation, *loader, request);
+  PublishFirmwareLoadComplete(operation, committed, request.resetAfterLoad);
+  return IsUsableAfter(operation, committed);
 }
 
 void LoadAgent::ResumeFirmwareLoad(Operation& operation) {

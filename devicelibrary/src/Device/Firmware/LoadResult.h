@@ -13,5 +13,6 @@ struct LoadResult {
 
 inline constexpr char CanceledMessage[] = "Firmware update cancelled by external actor.";
 inline constexpr char ResetFailedMessage[] = "Reset failed.";
+inline constexpr char DisconnectedMessage[] = "Device disconnected during update.";
 
 }  // namespace zelmar::device::firmware

@@ -171,11 +171,6 @@ bool Operation::IsDisconnected() const {
   return disconnected_;
 }
 
-bool Operation::IsLost() const {
-  const std::lock_guard lock(mutex_);
-  return stopped_ && disconnected_;
-}
-
 void Operation::WaitForResetCompletion() {
   const ProductType product = state_.GetProductType();
   const std::uint32_t step = product == ProductType::Qorb5 ? 0 : 1;

@@ -87,9 +87,6 @@ class Operation : public std::enable_shared_from_this<Operation> {
   void MarkDisconnected();
   bool IsDisconnected() const;
 
-  // Stopped and disconnected: not even a critical section has reason to go on.
-  bool IsLost() const;
-
   // Its thread has left it.
   void Close() { over_.Raise(); }
 

@@ -96,6 +96,12 @@ FileChannel::FileChannel(fs::path path)
 
 FileChannel::Lock FileChannel::LockFile() const { return Lock(shared_->mutex); }
 
+bool FileChannel::Exists() const {
+  const Lock lock = LockFile();
+  std::error_code error;
+  return fs::is_regular_file(path_, error);
+}
+
 std::optional<std::string> FileChannel::ReadAll() const {
   const Lock lock = LockFile();
   std::error_code error;

@@ -72,6 +72,7 @@ utilities::Bytes HidChannel::Read(std::uint8_t reportId) {
   const platform::Duration timeout = platform::TimeoutLength(TransferTimeout);
   const platform::Result<> read =
       UsesInterruptReports() ? collection_->ReadInput(report, timeout) : collection_->GetFeature(report, timeout);
+  NoteOutcome(read);
   if (!read.Ok()) {
     utilities::Bytes blank(ReportSize);
     blank.front() = reportId;
@@ -88,8 +89,16 @@ bool HidChannel::Write(utilities::ByteView report) {
   utilities::Bytes whole = utilities::ToBytes(report.first(std::min(report.size(), writeLength_)));
   whole.resize(writeLength_);
   const platform::Duration timeout = platform::TimeoutLength(TransferTimeout);
-  return (UsesInterruptReports() ? collection_->WriteOutput(whole, timeout) : collection_->SetFeature(whole, timeout))
-      .Ok();
+  const platform::Result<> written =
+      UsesInterruptReports() ? collection_->WriteOutput(whole, timeout) : collection_->SetFeature(whole, timeout);
+  NoteOutcome(written);
+  return written.Ok();
+}
+
+void HidChannel::NoteOutcome(const platform::Result<>& transfer) {
+  // What the system gives for every transfer on a handle whose device has been unplugged.
+  constexpr std::int64_t ErrorDeviceNotConnected = 1167;
+  deviceGone_ = !transfer.Ok() && transfer.Error().code == ErrorDeviceNotConnected;
 }
 
 std::vector<std::wstring> ListHidCollections(const platform::Guid& containerId) {

@@ -28,6 +28,8 @@ void File::Restart() {
 
 void File::Interrupt() { interrupted_.Raise(); }
 
+bool File::IsDeviceGone() { return !channel_->Exists(); }
+
 bool File::Open() { return file_.Open(); }
 
 bool File::Close(bool save) { return file_.Close(save); }
