@@ -69,6 +69,7 @@ struct State {
   std::map<std::pair<const bus::PluggedDevice*, std::wstring>, std::pair<std::size_t, std::size_t>> devicePaths;
   std::vector<std::weak_ptr<bus::PluggedDevice>> unplugged;
   std::size_t refusedWhileOpen = 0;
+  std::int64_t unpluggedError = DeviceNotConnected;
 
   struct Hook {
     FakeUsbTree::CallPoint point;
@@ -357,10 +358,10 @@ std::vector<DevicePtr> Devices() {
 }
 
 std::optional<Failure> FaultOf(std::string_view operation, const std::wstring& path, const DevicePtr& device) {
-  if (device && !device->present) {
-    return Failure{operation, DeviceNotConnected};
-  }
   const std::lock_guard lock(TheState().mutex);
+  if (device && !device->present) {
+    return Failure{operation, TheState().unpluggedError};
+  }
   for (const auto& [failing, where] : TheState().faults) {
     if (failing == operation && path.find(where) != std::wstring::npos) {
       return Failure{operation, FakeUsbTree::InjectedError};
@@ -443,6 +444,7 @@ FakeUsbTree::~FakeUsbTree() {
   TheState().unplugged.clear();
   TheState().refusedWhileOpen = 0;
   TheState().hookedCall.clear();
+  TheState().unpluggedError = DeviceNotConnected;
 }
 
 Guid FakeUsbTree::Plug(FakeUsbDevice device) {
@@ -461,6 +463,11 @@ Guid FakeUsbTree::Plug(FakeUsbDevice device) {
   }
   Announce(plugged, true);
   return containerId;
+}
+
+void FakeUsbTree::FailUnpluggedWith(std::int64_t error) {
+  const std::lock_guard lock(TheState().mutex);
+  TheState().unpluggedError = error;
 }
 
 void FakeUsbTree::Unplug(const Guid& containerId) {

@@ -34,6 +34,11 @@ class FakeUsbTree {
 
   static constexpr std::int64_t InjectedError = 31;
 
+  // What the system gives for every operation on a handle whose device has been unplugged; ERROR_DEVICE_NOT_CONNECTED
+  // (1167) unless told otherwise. The system documents no one code for it: ERROR_GEN_FAILURE (31) and ERROR_BAD_COMMAND
+  // (22) are met as well, and tell no more than a device that refused one request.
+  void FailUnpluggedWith(std::int64_t error);
+
   // Makes an operation fail wherever the device path contains `where`. It is named as in the platform interfaces
   // ("OpenHid", "QueryPort", "ListInterfaces"; "OpenVideoInput"), or is the property "ContainerId" or "InstanceId".
   // Paths hold L"pid_0002" and the serial in lower case, L"col02" for a second HID collection, L"controller0" for a

@@ -53,7 +53,7 @@ class HidChannel final : public Channel {
   // Sends one report, padded with zeros to its length. A longer one is sent only if all beyond is zeros.
   bool Write(utilities::ByteView report);
 
-  // Whether the system refused the last transfer because the device is no longer connected.
+  // Whether the system has refused a transfer because the device is no longer connected. It stays so.
   bool FoundDeviceGone() const { return deviceGone_; }
 
   // For users that must not take each other's replies. The channel itself never locks it.

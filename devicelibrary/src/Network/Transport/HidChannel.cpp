@@ -95,10 +95,15 @@ bool HidChannel::Write(utilities::ByteView report) {
   return written.Ok();
 }
 
+// Only ERROR_DEVICE_NOT_CONNECTED says that the device has gone. Other failures that an unplugged device may give, such
+// as ERROR_GEN_FAILURE, are also those of a device that refused one request, and a time-out is no answer at all: for
+// those the departure is told by the device's removal. A handle whose device has gone never serves again, so the mark
+// stays, whichever thread's transfer it was.
 void HidChannel::NoteOutcome(const platform::Result<>& transfer) {
-  // What the system gives for every transfer on a handle whose device has been unplugged.
   constexpr std::int64_t ErrorDeviceNotConnected = 1167;
-  deviceGone_ = !transfer.Ok() && transfer.Error().code == ErrorDeviceNotConnected;
+  if (!transfer.Ok() && transfer.Error().code == ErrorDeviceNotConnected) {
+    deviceGone_ = true;
+  }
 }
 
 std::vector<std::wstring> ListHidCollections(const platform::Guid& containerId) {

@@ -218,6 +218,65 @@ TEST(BarLoad, ABarThatReturnsDuringItsCopyIsLoadedOnceMore) {
               ElementsAre(EraseOne, "data 6", WriteFirst, CopyOne, EraseOne, "data 6", WriteFirst, CopyOne, Reset));
 }
 
+// However the system fails the transfers of a bar that has gone, its copy is not polled on: at once when the failure
+// says that the device is not connected, at the news of the removal when it might be a refusal like any other. The news
+// is held back, and let through at the fifth read, which only a copy that reads on reaches.
+TEST(BarLoad, ABarUnpluggedInItsCopyIsPolledNoMoreAndIsLoadedAgainWhenBack) {
+  constexpr std::int64_t NotConnected = 1167;
+  constexpr std::int64_t GeneralFailure = 31;
+  constexpr std::int64_t BadCommand = 22;
+  for (const std::int64_t error : {NotConnected, GeneralFailure, BadCommand}) {
+    SCOPED_TRACE(error);
+    FlashBench bench(EarlyQorb9);
+    const EventRecorder<LoadEvent> published(bench.device->Events().load);
+    bench.usb.FailUnpluggedWith(error);
+    bench.usb.HoldNotifications();
+    bench.flash->Answer(FakeFlash::Copy, {5});
+    bench.At(FakeFlash::Copy, [&] {
+      bench.usb.At({.count = 5, .operation = "GetFeature", .where = L"col01"},
+                   [&] { bench.usb.DeliverNotifications(); });
+      bench.Unplug();
+    });
+    EXPECT_EQ(bench.Load().Outcome(), DisconnectedText);
+    EXPECT_EQ(bench.usb.HookedCall().starts_with("GetFeature"), error != NotConnected);
+    EXPECT_EQ(bench.flash->StatusReads(), 2);
+    EXPECT_TRUE(bench.device->IsUpdatingFirmware());
+
+    // Back, it takes the load again, and is reset by it.
+    const auto replug = [&] {
+      bench.usb.DeliverNotifications();
+      ASSERT_TRUE(Eventually([&] { return !bench.device->IsConnected(); }));
+      bench.PlugIn();
+      bench.usb.DeliverNotifications();
+    };
+    bench.flash->Answer(FakeFlash::Copy, {3});
+    replug();
+    ASSERT_TRUE(bench.HasReceived(Reset));
+    bench.Unplug();
+    replug();
+    ASSERT_TRUE(bench.BecomesFree());
+    EXPECT_EQ(Describe(published.Events().back()), "100 complete");
+    EXPECT_THAT(bench.flash->Requests(),
+                ElementsAre(EraseOne, "data 6", WriteFirst, CopyOne, EraseOne, "data 6", WriteFirst, CopyOne, Reset));
+  }
+}
+
+// A bar is expected to leave as it resets, so its wait goes on until it is back, or until shutdown calls it off.
+TEST(BarLoad, ABarUnpluggedInItsResetIsAwaitedUntilShutdown) {
+  FlashBench bench(EarlyQorb9);
+  bench.At(FakeFlash::Reset, [&] { bench.Unplug(); });
+  const RunningLoad load = bench.Load();
+  ASSERT_TRUE(load.Reaches("resetting"));
+  ASSERT_TRUE(Eventually([&] { return !bench.device->IsConnected(); }));
+  EXPECT_TRUE(bench.device->IsUpdatingFirmware());
+
+  const ScopedClockFactors usual({});
+  const auto start = std::chrono::steady_clock::now();
+  bench.manager.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "The reset wait pauses 3 s at a time.";
+  EXPECT_EQ(load.Outcome(), AbandonedText);
+}
+
 TEST(BarLoad, AResetFromElsewhereDoesNotCompleteALoad) {
   FlashBench bench({.productId = 3});
   bench.At(FakeFlash::Copy, [&] {
