@@ -96,6 +96,10 @@ std::unique_ptr<LoopbackSocket> LoopbackSocket::ListenTcp(const LoopbackAddress&
   return result && listen(result->handle_, SOMAXCONN) == 0 ? std::move(result) : nullptr;
 }
 
+std::unique_ptr<LoopbackSocket> LoopbackSocket::HoldTcp(const LoopbackAddress& address) {
+  return Bind(SOCK_STREAM, address);
+}
+
 LoopbackSocket::~LoopbackSocket() { CloseSocket(handle_); }
 
 LoopbackAddress LoopbackSocket::Address() const {

@@ -25,6 +25,8 @@ class LoopbackSocket {
   // Both are null when the address is taken.
   static std::unique_ptr<LoopbackSocket> BindUdp(const LoopbackAddress& address = {});
   static std::unique_ptr<LoopbackSocket> ListenTcp(const LoopbackAddress& address = {});
+  // Holds a stream port without listening on it: a connection to it is refused, and no other socket takes it.
+  static std::unique_ptr<LoopbackSocket> HoldTcp(const LoopbackAddress& address);
 
   ~LoopbackSocket();
   LoopbackSocket(const LoopbackSocket&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,11 @@ class SocketChannel final : public Channel {
   bool Open();
   bool Close();
 
+  // Whether the last opening or closing found the device gone: the server said that it has no such device, or there
+  // was no server to connect to. A hang-up that the client mends by connecting again, or a reply that is late, does not
+  // count.
+  bool FoundDeviceGone() const { return deviceGone_; }
+
   // An empty text gives InvalidProperty, and a failure of the session ServerError.
   DeviceReply Request(std::uint8_t operation, std::string_view text);
   ResultCode RequestWithData(std::uint8_t operation, std::string_view text, utilities::ByteView data);
@@ -38,10 +44,12 @@ class SocketChannel final : public Channel {
   static constexpr std::uint32_t NominalTransferSize = 1460;
 
   DeviceReply Exchange(utilities::ByteView frame);
+  void NoteOutcome(utilities::socket_library::SocketErrorCode code);
 
   const std::shared_ptr<utilities::socket_library::TcpMockClient> client_;
   const utilities::Guid deviceId_;
   bool open_ = false;
+  std::atomic<bool> deviceGone_ = false;
 };
 
 }  // namespace zelmar::network::transport

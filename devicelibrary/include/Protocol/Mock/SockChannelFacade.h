@@ -35,6 +35,7 @@ class SockChannelFacade final : public Mock {
   void Restart() override;
   bool Open() override { return channel_.Open(); }
   bool Close(bool /*save*/) override { return channel_.Close(); }
+  bool IsDeviceGone() override { return channel_.FoundDeviceGone(); }
 
   bool HasDynamicProperty(const std::string& key) override;
   bool HasDefaultDynamicProperty(const std::string& key) override;

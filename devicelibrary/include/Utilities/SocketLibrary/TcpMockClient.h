@@ -41,6 +41,10 @@ class TcpMockClient final : public SocketEndpoint {
   // succeeds again, the session is as good as refused.
   bool IsStranded() const { return stranded_; }
 
+  // The last attempt to connect found no server to take the connection. A connection that merely ended, and that the
+  // next request makes again, does not count.
+  bool CouldNotConnect() const { return couldNotConnect_; }
+
  private:
   using Operation = MockSession::Operation;
 
@@ -74,6 +78,7 @@ class TcpMockClient final : public SocketEndpoint {
   // with the next success.
   bool stateInDoubt_ = false;
   bool stranded_ = false;
+  bool couldNotConnect_ = false;
 };
 
 }  // namespace zelmar::utilities::socket_library

@@ -21,7 +21,9 @@ bool SocketChannel::Open() {
   if (!Close()) {
     return false;
   }
-  open_ = client_->OpenDevice(deviceId_) == SocketErrorCode::Success;
+  const SocketErrorCode code = client_->OpenDevice(deviceId_);
+  open_ = code == SocketErrorCode::Success;
+  NoteOutcome(code);
   return open_;
 }
 
@@ -30,8 +32,14 @@ bool SocketChannel::Close() {
     // After a closing that failed, the client may have finished the job since: it then has nothing to close.
     const SocketErrorCode code = client_->CloseDevice();
     open_ = code != SocketErrorCode::Success && code != SocketErrorCode::InvalidClientState;
+    NoteOutcome(code);
   }
   return !open_;
+}
+
+void SocketChannel::NoteOutcome(SocketErrorCode code) {
+  deviceGone_ =
+      code == SocketErrorCode::DeviceIdNotFound || (code == SocketErrorCode::SendFailed && client_->CouldNotConnect());
 }
 
 DeviceReply SocketChannel::Request(std::uint8_t operation, std::string_view text) {

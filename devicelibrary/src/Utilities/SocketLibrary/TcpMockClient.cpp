@@ -219,6 +219,7 @@ void TcpMockClient::DropWaitingBytes() {
 bool TcpMockClient::Reconnect() {
   if (!IsOpen() && HasLibrary()) {
     socket_ = Connect();
+    couldNotConnect_ = !IsOpen();
     if (IsOpen()) {
       log_.Write("TCP Mock Client created on:", port_, " with socket: ", socket_->Value(), "\n");
     } else {

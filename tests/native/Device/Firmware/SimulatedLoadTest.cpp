@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "native/Device/Firmware/RunningLoad.h"
 #include "support/Peers/FakeMockServer.h"
+#include "support/Peers/LoopbackSocket.h"
 #include "support/Services/OutputCapture.h"
 #include "support/Services/ShortenedClock.h"
 #include "support/SimulatedProduct.h"
@@ -62,6 +64,69 @@ TEST(SimulatedLoad, ADeviceOnAMockServerIsGivenTheNewVersion) {
 
     EXPECT_EQ(load.Outcome(), "100 complete");
     EXPECT_EQ(device->GetFirmwareVersion(), "4.5.6");
+  }
+}
+
+// A mock-server device whose server says that it has no such device, or that cannot be reached at all, is polled no
+// more, with shutdown or without, and is loaded again when it is back; one whose connection merely ended is reached
+// again, and its copy goes on.
+TEST(SimulatedLoad, TheCopyOfADeviceOnAMockServerEndsOnceTheServerLacksIt) {
+  using namespace std::chrono_literals;
+  const OutputCapture quiet;
+  const ScopedClockFactors patient({.timeout = 10});
+  enum class Loss { Device, Server, Connection };
+  for (const Loss loss : {Loss::Device, Loss::Server, Loss::Connection}) {
+    for (const bool shutdown : {false, true}) {
+      SCOPED_TRACE(static_cast<int>(loss) * 2 + (shutdown ? 1 : 0));
+      std::optional<FakeMockServer> server(std::in_place);
+      const std::string id = server->AddDevice("qorb9");
+      auto manager = std::make_unique<DeviceManager>(DeviceManager::Options{});
+      std::ostringstream log;
+      ASSERT_TRUE(manager->AddMockServerSession(log, FakeMockServer::Address, server->Port(), FakeMockServer::Token));
+      const auto device = AwaitOnlyDevice(*manager);
+      const RunningLoad load(*device, MakePackage(), {.reset = false});
+      ASSERT_TRUE(load.Reaches("copying blocks to primary memory"));
+
+      const nlohmann::json document = server->Document(id);
+      std::unique_ptr<LoopbackSocket> held;
+      const auto lost = std::chrono::steady_clock::now();
+      switch (loss) {
+        case Loss::Device:
+          server->RemoveDevice(id);
+          break;
+        case Loss::Server: {
+          const LoopbackAddress address{.port = static_cast<std::uint16_t>(std::stoi(server->Port()))};
+          server.reset();
+          // Else the client, connecting again and again to a free port of its own host, may meet itself.
+          held = LoopbackSocket::HoldTcp(address);
+          ASSERT_NE(held, nullptr);
+          break;
+        }
+        case Loss::Connection:
+          server->ResetConnections();
+          break;
+      }
+      if (shutdown) {
+        manager.reset();
+      }
+      const bool gone = loss != Loss::Connection;
+      EXPECT_EQ(load.Outcome(), gone ? DisconnectedText : DeliveredText);
+      // A device that is not there would be polled 100 times, 2 s apart, shortened here to 4 s in all.
+      if (gone) {
+        EXPECT_LT(std::chrono::steady_clock::now() - lost, 2s);
+      }
+      if (loss == Loss::Device && !shutdown) {
+        // Back, it is loaded once more, and reset: the server takes it away and brings it back.
+        const std::string back = server->AddDocument(document);
+        ASSERT_TRUE(Eventually([&] { return device->GetFirmwareLoadStatus().state == "resetting"; }));
+        const nlohmann::json updated = server->Document(back);
+        server->RemoveDevice(back);
+        ASSERT_TRUE(Eventually([&] { return !device->IsConnected(); }));
+        server->AddDocument(updated);
+        EXPECT_TRUE(Eventually([&] { return !device->IsUpdatingFirmware(); }));
+        EXPECT_EQ(device->GetFirmwareLoadStatus().state, "complete");
+      }
+    }
   }
 }
 
