@@ -192,10 +192,11 @@ LoadResult BarLoader::AwaitStatus(const protocol::Packet& request) {
     if (!reply.retry || retries == MaxStatusRetries) {
       return ResultOf(reply);
     }
-    // Cut short only by the final event, which the next look finds.
-    if (operation_.Pause(std::chrono::milliseconds(reply.waitMs))) {
-      reply = request.ParseReply(ReadReply());
+    // Cut short only by the final event: the operation is over, and there is nothing to read again for.
+    if (!operation_.Pause(std::chrono::milliseconds(reply.waitMs))) {
+      return {.message = operation_.IsDisconnected() ? DisconnectedMessage : CanceledMessage};
     }
+    reply = request.ParseReply(ReadReply());
   }
 }
 
