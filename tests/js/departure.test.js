@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const { test } = require('node:test');
 const { setTimeout: sleep } = require('node:timers/promises');
 
-const { loadTestModule, startDevices } = require('./support');
+const { loadTestModule, startDevices, startOnUsb } = require('./support');
 const { remove } = require('./support/folders');
 const { makePackage, outcome } = require('./support/firmware');
 
@@ -94,4 +94,44 @@ for (const { entry, image, camera } of products) {
       });
     }
   }
+}
+
+// A bar on USB whose copy would go on for 100 s, unplugged in it: the system refuses its handle as not connected.
+for (const cleanUpAfter of [null, 0]) {
+  const what = cleanUpAfter === null ? 'no cleanUp' : 'cleanUp at once';
+  test(`a bar unplugged in its copy ends at once, with ${what}`, async (t) => {
+    const { controls } = loadTestModule();
+    const id = controls.plugBarWithFlash(2, /* endlessCopy */ true);
+    const { device, manager } = await startOnUsb(t, id);
+    t.after(() => controls.setClockFactors({}));
+    const load = device.loadFirmware(makePackage());
+    const events = [];
+    const ended = outcome(load);
+    let unplugged;
+    await new Promise((resolve) =>
+      load.on('data', (event) => {
+        events.push(event);
+        if (event.phase === 'copying blocks to primary memory' && unplugged === undefined) {
+          controls.setClockFactors({ pause: 1 });
+          controls.unplug(id);
+          unplugged = Date.now();
+          resolve();
+        }
+      }),
+    );
+    if (cleanUpAfter === null) {
+      const last = await ended;
+      const heardAfter = Date.now() - unplugged;
+      assert.ok(heardAfter < limit, `the final event came ${heardAfter} ms after the removal`);
+      assert.deepEqual([last.phase, last.message], disconnected);
+      await sleep(100);
+      assert.equal(events.at(-1), last);
+      assert.equal(events.filter(({ progress }) => progress === 100).length, 1);
+    } else {
+      const began = Date.now();
+      manager.cleanUp();
+      const took = Date.now() - began;
+      assert.ok(took < limit, `cleanUp took ${took} ms`);
+    }
+  });
 }
