@@ -69,8 +69,9 @@ TEST(FastCalibration, FailsWhenTheStartWasNeverSent) {
   }
 }
 
+// A simulated hub has nothing to start a calibration with, and refuses it: see the hub's own tests below.
 TEST(FastCalibration, ReturnsAtOnceAndIsWokenByShutdown) {
-  for (const ProductType type : {ProductType::Qorb5, ProductType::Qorb9, ProductType::VexaHub}) {
+  for (const ProductType type : {ProductType::Qorb5, ProductType::Qorb9}) {
     const SimulatedProduct product({.type = type, .name = "hub-1-0-a.json"});
     const AudioLog log(*product);
     const ScopedClockFactors slow({.pause = 5});
@@ -167,6 +168,29 @@ class HubCalibration : public testing::Test {
   const Lines started{"FastTrainInProgress", "fast-calibrate 0 Fast calibrate operation started."};
   ScriptedProduct hub{ProductType::VexaHub};
 };
+
+// Whether the shutdown comes while the start is under way or while the calibration waits for the next status, the
+// caller hears of the shutdown.
+TEST_F(HubCalibration, AShutdownEndsItWhereverItIs) {
+  for (const bool duringStart : {false, true}) {
+    SCOPED_TRACE(duringStart);
+    ScriptedProduct product(ProductType::VexaHub);
+    product.Answer([&](const WireRequest& request) {
+      if (IsStart(request) && duringStart) {
+        product.device.BeginShutdown();
+      }
+      return ValueReply(request, IsStart(request) ? Bytes{} : Bytes{2});
+    });
+    const AudioLog log(product.device);
+    const EventRecorder<device::audio::PlaybackEvent> playback(product.device.Events().playback);
+    const ScopedClockFactors slow({.pause = 5});
+    product.device.FastCalibrate(log.Callback());
+    ASSERT_TRUE(playback.WaitForCount(1));
+    product.device.Shutdown();
+    EXPECT_EQ(log.Take(),
+              Join({started, Failure("ErrorNoActiveConnection", "The current device has no active connection.")}));
+  }
+}
 
 TEST_F(HubCalibration, FollowsTheStateThatTheHubReports) {
   const Lines finished{Finished, "FastTrainFinished", "-> Success"};
