@@ -115,8 +115,10 @@ bool LoadAgent::DeliverByBlocks(Operation& operation, const LoadRequest& request
     return true;
   }
   if (const LoadResult delivered = loader->LoadPackage(request.image, request.fullErase); !delivered.ok) {
-    // A camera has no delivery to be called off.
-    return !delivered.channelFailure || GetFirmware()->productType == ProductType::Visk8;
+    // A camera has no delivery to be called off. Any other device is, once it is back, whether its link failed or it
+    // left.
+    return (!delivered.channelFailure && !operation.IsDisconnected()) ||
+           GetFirmware()->productType == ProductType::Visk8;
   }
   const LoadResult committed = Commit(operation, *loader, request);
   PublishFirmwareLoadComplete(operation, committed, request.resetAfterLoad);

@@ -28,7 +28,7 @@ class LoadAgent : public protocol::Invoker {
   // The one on which firmware travels, or null.
   ChannelPtr FindFirmwareChannel() const;
 
-  // Both return false when the link failed with the device in the middle of a delivery, or the device left in its
+  // Both return false when the link failed or the device left in the middle of a delivery, or the device left in its
   // copy. A QORB5 that goes on running afterwards shows the user's motif again before they return.
   [[nodiscard]] bool LoadFirmware(Operation& operation, const LoadRequest& request);
   [[nodiscard]] bool LoadAndCommitFirmware(Operation& operation, const LoadRequest& request);

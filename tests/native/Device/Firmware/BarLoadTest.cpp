@@ -192,6 +192,25 @@ TEST(BarLoad, ADeliveryThatLosesItsLinkIsCalledOffWhenTheBarReturns) {
   EXPECT_THAT(bench.flash->Requests(), ElementsAre(EraseOne, Cancel, CancelStatus));
 }
 
+// Unplugged once a block is written, the bar is found gone at the read of its status, and is called off all the same.
+TEST(BarLoad, ADeliveryWhoseBarIsFoundGoneAtAStatusReadIsCalledOffWhenTheBarReturns) {
+  const std::pair<AudioBarModel, Lines> cases[] = {{Qorb5, {Cancel, CancelStatus}}, {Qorb7, {Reset}}};
+  for (const auto& [model, farewell] : cases) {
+    SCOPED_TRACE(model.productId);
+    FlashBench bench(model);
+    bench.At(FakeFlash::WriteBlock, [&] { bench.Unplug(); });
+    EXPECT_EQ(bench.Load().Outcome(), DisconnectedText);
+    EXPECT_TRUE(bench.device->IsUpdatingFirmware());
+    const std::size_t sent = bench.flash->Requests().size();
+
+    ASSERT_TRUE(Eventually([&] { return !bench.device->IsConnected(); }));
+    bench.PlugIn();
+    ASSERT_TRUE(bench.BecomesFree());
+    const Lines requests = bench.flash->Requests();
+    EXPECT_EQ(Lines(requests.begin() + static_cast<std::ptrdiff_t>(sent), requests.end()), farewell);
+  }
+}
+
 TEST(BarLoad, ARefusedWriteFailsWithoutAWordToTheBar) {
   FlashBench bench(Qorb5);
   bench.flash->OnCommand([](FakeFlash::Opcode command) { return command != FakeFlash::WriteBlock; });
