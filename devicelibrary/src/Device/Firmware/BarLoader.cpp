@@ -140,8 +140,8 @@ LoadResult BarLoader::LoadBlock(const DataChunk& block, bool fullErase) {
 LoadResult BarLoader::EraseWithRetry(std::size_t block, bool fullErase) {
   const std::size_t count = product_ == ProductType::Qorb5 && !fullErase ? 0 : BlockCount();
   LoadResult result = EraseBlocks(block, count);
-  if (!result.ok && TakesCancelRequests()) {
-    // The device may still be in an earlier load.
+  // The device may still be in an earlier load; one that has left can be told nothing.
+  if (!result.ok && TakesCancelRequests() && !HasDeviceLeft()) {
     SendCancelPackets();
     platform::Sleep(PauseAfterCancel);
     result = EraseBlocks(block, BlockCount());
@@ -215,7 +215,7 @@ LoadResult BarLoader::CopyBlocksToPrimary() {
   const ExchangeLock lock(channel_);
   const PacketPtr request = MakeCommand(Opcode::Copy, 0, BlockCount());
   if (!channel_.Write(request)) {
-    HasDeviceLeft();
+    HasDeviceLeft();  // So that a device that has gone is reported as such, not as a failed commit.
     return {.message = "Failed to write copy memory packet to the channel.", .channelFailure = true};
   }
   platform::Sleep(StatusDelay);

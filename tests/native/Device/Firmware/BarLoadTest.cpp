@@ -211,6 +211,24 @@ TEST(BarLoad, ADeliveryWhoseBarIsFoundGoneAtAStatusReadIsCalledOffWhenTheBarRetu
   }
 }
 
+// A bar that is found gone at the read of its erase status is told nothing more: neither a cancel nor a second erase.
+TEST(BarLoad, AnEraseWhoseBarIsFoundGoneIsNotTriedAgain) {
+  for (const AudioBarModel& model : {Qorb5, EarlyQorb9}) {
+    SCOPED_TRACE(model.productId);
+    FlashBench bench(model);
+    bench.At(FakeFlash::Erase, [&] {
+      bench.Unplug();
+      // The next write to the firmware collection, which only a load that goes on would make.
+      bench.usb.At({.operation = "SetFeature", .where = L"col01"}, [] {});
+    });
+    EXPECT_EQ(bench.Load().Outcome(), DisconnectedText);
+    EXPECT_EQ(bench.usb.HookedCall(), "");
+    const Lines requests = bench.flash->Requests();
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_TRUE(requests.front().starts_with("01 00 00 84 00")) << requests.front();
+  }
+}
+
 TEST(BarLoad, ARefusedWriteFailsWithoutAWordToTheBar) {
   FlashBench bench(Qorb5);
   bench.flash->OnCommand([](FakeFlash::Opcode command) { return command != FakeFlash::WriteBlock; });
