@@ -493,7 +493,9 @@ TEST(WindowsUsbConnectionMonitorRaceTest, APredecessorRefreshedOnAnotherThreadAs
 // what it lacked, on the device that came back: then that connection's handle keeps the interface from the returned
 // device's until the user of the departed connection lets go of it, as it does once it hears of the departure.
 TEST(WindowsUsbConnectionMonitorRaceTest, ABarPluggedInAgainAtAnyCallOfARebuildArrivesOnceWithEveryChannel) {
-  const test::ScopedClockFactors quick({.pause = 1.0 / 200});
+  // Shortened only so far that the settling pause outlasts the delivery of one removal's notifications, as the real
+  // one does: a rescan that began between them would take the rest for a departure of the device that came back.
+  const test::ScopedClockFactors quick({.pause = 1.0 / 20});
   struct Seen {
     bool connected = false;
     std::uint32_t returnCount = 0;
