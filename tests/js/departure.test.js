@@ -10,80 +10,104 @@ const { setTimeout: sleep } = require('node:timers/promises');
 
 const { loadTestModule, startDevices, startOnUsb } = require('./support');
 const { remove } = require('./support/folders');
-const { makePackage, outcome } = require('./support/firmware');
+const { isFinal, makePackage, outcome } = require('./support/firmware');
 
 const disconnected = ['failure', 'Device was disconnected during firmware load.'];
-const canceled = ['failure', 'Firmware update cancelled by external actor.'];
 const abandoned = ['abandoned', 'Firmware update canceled before reset completed.'];
+const phases = ['loading blocks', 'copying blocks to primary memory', 'resetting'];
 
-// A load may be told of the shutdown before it finds the device gone, and a delivery ends at either.
-const endings = {
-  'loading blocks': [disconnected, canceled],
-  'copying blocks to primary memory': [disconnected],
-  // The device is expected to leave as it resets, and the shutdown ends the wait for its return.
-  resetting: [abandoned],
-};
+const limit = 3000;
+
+/** Calls `leave` at the first event of `phase`. `left` resolves then with the time; `events` are all of the load's. */
+function leaveAt(load, phase, leave) {
+  const events = [];
+  let leftAt;
+  const left = new Promise((resolve) =>
+    load.on('data', (event) => {
+      events.push(event);
+      if (event.phase === phase && leftAt === undefined) {
+        leave();
+        leftAt = Date.now();
+        resolve(leftAt);
+      }
+    }),
+  );
+  return { events, left };
+}
+
+/**
+ * A device that leaves as it resets is expected to, and is waited for until it is back or the load is canceled: no
+ * final event comes in `wait`, longer than the hold of one. The cancel then ends the load. Resolves with its time.
+ */
+async function cancelTheWait(load, events, wait) {
+  await sleep(wait);
+  assert.equal(events.filter(isFinal).length, 0, `a final event while waiting: ${JSON.stringify(events.at(-1))}`);
+  load.cancel();
+  return Date.now();
+}
+
+/** The load's one final event is the last, and is this one. */
+async function assertEndedWith(events, [phase, message]) {
+  await sleep(100);
+  const finals = events.filter(isFinal);
+  assert.equal(finals.length, 1, 'one final event');
+  assert.equal(events.at(-1), finals[0], 'nothing after it');
+  assert.deepEqual(finals[0], { message, phase, progress: 100 });
+}
 
 const products = [
   { entry: 'qorb5', image: 4 << 16 },
+  { entry: 'qorb7', image: 4 << 16 },
   { entry: 'qorb7s', image: 4 << 16 },
   { entry: 'qorb9', image: 4 << 16 },
   { entry: { productType: 'halvemere', name: 'hub-4-2-lab' }, image: 4 << 16 },
   // Thirty packets, each worth a percent.
-  { entry: 'visk8', image: 30 * 3072, camera: true },
+  { entry: 'visk8', image: 30 * 3072 },
 ];
 
-const limit = 3000;
-
-// Null: no cleanUp, and the load's own final event is awaited. A device that leaves in its reset is expected to, and is
-// waited for until it is back or the load is called off, so that phase is only ended by a cleanUp.
+// Null: no cleanUp, and the load's own final event is awaited, or in the reset the cancel's.
 const cleanUps = [null, 0, 100, 1000];
 
-for (const { entry, image, camera } of products) {
+for (const { entry, image } of products) {
   const name = typeof entry === 'string' ? entry : entry.productType;
-  for (const phase of Object.keys(endings)) {
-    for (const cleanUpAfter of cleanUps.filter((after) => after !== null || phase !== 'resetting')) {
+  for (const phase of phases) {
+    for (const cleanUpAfter of cleanUps) {
       const what = cleanUpAfter === null ? 'no cleanUp' : `cleanUp ${cleanUpAfter} ms later`;
-      test(`a ${name} whose file is removed at "${phase}" ends at once, with ${what}`, async () => {
+      const title =
+        phase === 'resetting' && cleanUpAfter === null
+          ? `a ${name} whose file is removed at "${phase}" is waited for, until a cancel ends it`
+          : `a ${name} whose file is removed at "${phase}" ends at once, with ${what}`;
+      test(title, async () => {
         const { controls } = loadTestModule();
         const { device, files, folder, manager } = await startDevices(null, { simulated: [entry] });
         try {
           const load = device.loadFirmware(makePackage(image));
-          const events = [];
-          let removed;
           const ended = outcome(load);
-          load.on('data', (event) => {
-            events.push(event);
-            if (event.phase === phase && removed === undefined) {
-              controls.setClockFactors({ pause: 1 });
-              fs.rmSync(files[0]);
-              removed = Date.now();
-            }
+          const { events, left } = leaveAt(load, phase, () => {
+            controls.setClockFactors({ pause: 1 });
+            fs.rmSync(files[0]);
           });
-          await new Promise((resolve) => load.on('data', () => removed !== undefined && resolve()));
+          const removed = await left;
 
           if (cleanUpAfter === null) {
-            const last = await ended;
-            const heardAfter = Date.now() - removed;
-            assert.ok(heardAfter < limit, `the final event came ${heardAfter} ms after the removal`);
-            assert.deepEqual([last.phase, last.message], disconnected);
+            const from = phase === 'resetting' ? await cancelTheWait(load, events, 1500) : removed;
+            await ended;
+            const heardAfter = Date.now() - from;
+            assert.ok(heardAfter < limit, `the final event came ${heardAfter} ms later`);
+            await assertEndedWith(events, phase === 'resetting' ? abandoned : disconnected);
           } else {
             await sleep(cleanUpAfter);
+            const heard = events.length;
             const began = Date.now();
             manager.cleanUp();
             const took = Date.now() - began;
             assert.ok(took < limit, `cleanUp took ${took} ms`);
-          }
-          await sleep(100);
-          const finals = events.filter(({ progress }) => progress === 100);
-          assert.ok(finals.length <= 1 && (finals.length === 0 || events.at(-1) === finals[0]), 'one final event, last');
-          for (const last of finals) {
-            assert.ok(
-              endings[phase].some(([state, message]) => last.phase === state && last.message === message),
-              `${last.phase}: ${last.message}`,
-            );
-            if (camera) {
-              assert.notDeepEqual([last.phase, last.message], canceled, 'a camera load cannot be cancelled');
+            // It emits nothing after cleanUp. A final event before it is the load's own.
+            await sleep(100);
+            assert.equal(events.length, heard, 'an event after cleanUp');
+            for (const last of events.filter(isFinal)) {
+              assert.equal(last, events.at(-1), 'one final event, last');
+              assert.deepEqual([last.phase, last.message], disconnected);
             }
           }
         } finally {
@@ -105,28 +129,17 @@ for (const cleanUpAfter of [null, 0]) {
     const { device, manager } = await startOnUsb(t, id);
     t.after(() => controls.setClockFactors({}));
     const load = device.loadFirmware(makePackage());
-    const events = [];
     const ended = outcome(load);
-    let unplugged;
-    await new Promise((resolve) =>
-      load.on('data', (event) => {
-        events.push(event);
-        if (event.phase === 'copying blocks to primary memory' && unplugged === undefined) {
-          controls.setClockFactors({ pause: 1 });
-          controls.unplug(id);
-          unplugged = Date.now();
-          resolve();
-        }
-      }),
-    );
+    const { events, left } = leaveAt(load, 'copying blocks to primary memory', () => {
+      controls.setClockFactors({ pause: 1 });
+      controls.unplug(id);
+    });
+    const unplugged = await left;
     if (cleanUpAfter === null) {
-      const last = await ended;
+      await ended;
       const heardAfter = Date.now() - unplugged;
       assert.ok(heardAfter < limit, `the final event came ${heardAfter} ms after the removal`);
-      assert.deepEqual([last.phase, last.message], disconnected);
-      await sleep(100);
-      assert.equal(events.at(-1), last);
-      assert.equal(events.filter(({ progress }) => progress === 100).length, 1);
+      await assertEndedWith(events, disconnected);
     } else {
       const began = Date.now();
       manager.cleanUp();
@@ -135,3 +148,4 @@ for (const cleanUpAfter of [null, 0]) {
     }
   });
 }
+

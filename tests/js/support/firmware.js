@@ -7,11 +7,14 @@ function makePackage(size = 300) {
   return image;
 }
 
+/** Whether a load's event is its final one. */
+const isFinal = ({ phase }) => ['complete', 'failure', 'abandoned'].includes(phase);
+
 /** Resolves with the final event of a load. */
 function outcome(load) {
   return new Promise((resolve) => {
-    load.on('data', (event) => ['complete', 'failure', 'abandoned'].includes(event.phase) && resolve(event));
+    load.on('data', (event) => isFinal(event) && resolve(event));
   });
 }
 
-module.exports = { makePackage, outcome };
+module.exports = { isFinal, makePackage, outcome };
