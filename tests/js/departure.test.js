@@ -120,6 +120,43 @@ for (const { entry, image } of products) {
   }
 }
 
+// On a mock server, which takes the device away. The pauses stay short, as only the text is shown here: a camera takes
+// its packets whether the server has it or not, and is found gone at the first read of its flash.
+const serverProducts = [
+  { type: 'qorb5', image: 4 << 16 },
+  { type: 'qorb7', image: 4 << 16 },
+  { type: 'qorb9', image: 4 << 16 },
+  { type: 'VEXA_SystemHub', image: 4 << 16 },
+  { type: 'visk8', image: 30 * 3072 },
+];
+
+for (const { type, image } of serverProducts) {
+  for (const phase of phases) {
+    const ending = phase === 'resetting' ? 'is waited for, until a cancel ends it' : 'ends with its disconnection';
+    test(`a ${type} that its mock server removes at "${phase}" ${ending}`, async (t) => {
+      const { controls } = loadTestModule();
+      // One slow reply would make the device leave by itself.
+      controls.setClockFactors({ timeout: 50 });
+      t.after(() => controls.setClockFactors({}));
+      const { manager } = await startDevices(t);
+      const server = controls.startMockServer();
+      t.after(server.stop);
+      const id = server.addDevice(type);
+      await manager.addMockServerSession(server);
+      const load = manager.getDevices()[0].loadFirmware(makePackage(image));
+      const ended = outcome(load);
+      const { events, left } = leaveAt(load, phase, () => server.removeDevice(id));
+      await left;
+
+      if (phase === 'resetting') {
+        await cancelTheWait(load, events, 200);
+      }
+      await ended;
+      await assertEndedWith(events, phase === 'resetting' ? abandoned : disconnected);
+    });
+  }
+}
+
 // A bar on USB whose copy would go on for 100 s, unplugged in it: the system refuses its handle as not connected.
 for (const cleanUpAfter of [null, 0]) {
   const what = cleanUpAfter === null ? 'no cleanUp' : 'cleanUp at once';
