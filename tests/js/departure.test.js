@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const { test } = require('node:test');
 const { setTimeout: sleep } = require('node:timers/promises');
 
-const { loadTestModule, startDevices, startOnUsb } = require('./support');
+const { eventually, loadTestModule, recordEvents, startDevices, startOnUsb } = require('./support');
 const { remove } = require('./support/folders');
 const { isFinal, makePackage, outcome } = require('./support/firmware');
 
@@ -186,3 +186,51 @@ for (const cleanUpAfter of [null, 0]) {
   });
 }
 
+// A file that is back before the monitor looks again has not left as far as the manager knows, so the load that found
+// it gone keeps the device, as it does for one that has left, until the device leaves and comes back.
+test('a device found gone whose departure is never noticed stays updating until it leaves and comes back', async (t) => {
+  const { controls } = loadTestModule();
+  const { device, files } = await startDevices(t, { simulated: ['qorb5'] });
+  t.after(() => controls.setClockFactors({}));
+  const connection = recordEvents(device.connection());
+  const document = fs.readFileSync(files[0]);
+  // The file monitor's next look is 3 s away.
+  controls.setClockFactors({ pause: 30 });
+  await sleep(100);
+  controls.setClockFactors({});
+
+  const load = device.loadFirmware(makePackage(500 << 16));
+  const ended = outcome(load);
+  const { events, left } = leaveAt(load, 'loading blocks', () => fs.rmSync(files[0]));
+  await left;
+  await ended;
+  fs.writeFileSync(files[0], document);
+  await assertEndedWith(events, disconnected);
+  assert.deepEqual(connection, []);
+
+  assert.equal(device.isUpdatingFirmware(), true);
+  assert.equal(
+    await device.get('speaker_bass_level').then(assert.fail, (reason) => reason),
+    'A firmware update is in progress. Configuration properties cannot be set until it completes.',
+  );
+  assert.deepEqual(await outcome(device.loadFirmware(makePackage())), {
+    message: 'Another firmware update is in progress. Cannot proceed before the previous one completes.',
+    phase: 'failure',
+    progress: 100,
+  });
+
+  // The monitor has looked again since, and found the file.
+  await sleep(4000);
+  assert.equal(device.isUpdatingFirmware(), true);
+  assert.deepEqual(connection, []);
+
+  fs.rmSync(files[0]);
+  await eventually(() => !device.isConnected());
+  fs.writeFileSync(files[0], document);
+  await eventually(() => !device.isUpdatingFirmware());
+  assert.deepEqual(
+    connection.map(([name]) => name),
+    ['disconnected', 'connected'],
+  );
+  assert.equal(typeof (await device.get('speaker_bass_level')).number, 'number');
+});
