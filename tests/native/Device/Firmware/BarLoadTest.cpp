@@ -229,6 +229,53 @@ TEST(BarLoad, AnEraseWhoseBarIsFoundGoneIsNotTriedAgain) {
   }
 }
 
+// Unplugged at a write of its delivery, a bar ends with the failure of that write, which the system now refuses, before
+// the news of the removal comes: at a packet of data, at the command that writes a block, at a QORB7's erase of its
+// next block. It stays claimed, for the delivery to be called off when it is back. A later QORB9 ends with the failure
+// of its file transfer, which leaves nothing to call off.
+TEST(BarLoad, ABarUnpluggedAtAWriteOfItsDeliveryEndsWithTheFailureOfThatWrite) {
+  const auto atWrite = [](std::size_t count) {
+    return [count](FlashBench& bench) {
+      bench.usb.At({.count = count, .operation = "SetFeature", .where = L"col01"}, [&bench] { bench.Unplug(); });
+    };
+  };
+  const auto atSecondFileBlock = [](FlashBench& bench) {
+    bench.files->OnStep([&bench](const std::string& step, int count) -> std::optional<std::uint8_t> {
+      if (step == "block" && count == 2) {
+        bench.Unplug();
+      }
+      return std::nullopt;
+    });
+  };
+  struct Case {
+    AudioBarModel model;
+    std::size_t size;
+    std::function<void(FlashBench&)> unplugAt;
+    std::string outcome;
+    bool claimed;
+  };
+  // The writes go to the firmware collection: the erase, the packets of a block, the command that writes it.
+  const Case cases[] = {
+      {Qorb5, ThreeBlocks, atWrite(1 + 310 + 1),
+       "0 failure: The data channel rejected packet write on block 0 at packet 310.", true},
+      {Qorb5, 300, atWrite(1 + 6 + 1),
+       "0 failure: Failed to write block 0. Failed to write erase block packet to the channel.", true},
+      {Qorb7, ThreeBlocks, atWrite(1 + 1171 + 1 + 1),
+       "13 failure: Failed to erase block 3. Failed to write erase block packet to channel.", true},
+      {{.productId = 3}, 65'537, atSecondFileBlock, "100 failure: Firmware file transfer failure.", false},
+  };
+  for (const auto& [model, size, unplugAt, outcome, claimed] : cases) {
+    SCOPED_TRACE(outcome);
+    FlashBench bench(model);
+    bench.usb.HoldNotifications();
+    unplugAt(bench);
+    const RunningLoad load = bench.Load(size);
+    EXPECT_EQ(load.Outcome(), outcome);
+    EXPECT_EQ(load.Events().back(), outcome);
+    EXPECT_EQ(bench.device->IsUpdatingFirmware(), claimed);
+  }
+}
+
 TEST(BarLoad, ARefusedWriteFailsWithoutAWordToTheBar) {
   FlashBench bench(Qorb5);
   bench.flash->OnCommand([](FakeFlash::Opcode command) { return command != FakeFlash::WriteBlock; });
