@@ -30,10 +30,6 @@ constexpr char Reset[] = "01 03 00 00 00 00 00";
 constexpr char Cancel[] = "01 04 00 00 00 00 00";
 constexpr char CancelStatus[] = "01 05 00 00 00 00 00";
 
-const std::string CriticalFailure =
-    " failure: FIRMWARE UPDATE FAILED IN CRITICAL SECTION. DO NOT UNPLUG YOUR DEVICE. REATTEMPT THE UPDATE. IF THIS "
-    "FAILURE OCCURS ON SUCCESSIVE UPDATES CONTACT SUPPORT. ";
-
 struct FlashBench : UsbBench {
   explicit FlashBench(const AudioBarModel& model) : UsbBench(model) {
     bar->Attach(FakeAudioBar::Port::FirmwareLoad, flash);

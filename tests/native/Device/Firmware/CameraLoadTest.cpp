@@ -81,6 +81,38 @@ TEST_F(CameraLoadTest, ARefusedStepFailsAndFreesTheCamera) {
             "0 failure: Failed to send file info to device: Channel rejected the packet write command.");
 }
 
+// Unplugged, a camera ends with the failure of the step that it was in: it is expected to leave as it restarts, and its
+// channel does not tell of a departure. Nothing is left to call off. The camera takes all packets before the pause
+// after the image, and each of these eleven is worth nearly three percent.
+TEST_F(CameraLoadTest, ACameraUnpluggedInItsLoadEndsWithTheFailureOfItsStep) {
+  struct Case {
+    const char* request;
+    int count;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {"23.5=20", 1, "0 failure: Failed to send file info to device: Channel rejected the packet write command."},
+      {"23.6=01", 1, "2 failure: The channel refused the packet write."},
+      {"23.6=01", 11, "32 failure: Error transferring file to device.  blocks written to secondary memory."},
+      {"23.7", 1, "51" + CriticalFailure},
+  };
+  for (const auto& [request, count, outcome] : cases) {
+    SCOPED_TRACE(outcome);
+    camera->ScriptWriteFlash({{Working, 40}, {Working, 90}, {Working, 98}});
+    Start();
+    camera->OnRequest([this, request, count, seen = std::make_shared<int>()](const std::string& made) {
+      if (made.starts_with(request) && ++*seen == count) {
+        Unplug();
+      }
+    });
+    const RunningLoad load(*device, MakePackage(5000), {});
+    EXPECT_EQ(load.Outcome(), outcome);
+    EXPECT_EQ(load.Events().back(), outcome);
+    EXPECT_FALSE(device->IsUpdatingFirmware());
+    manager.reset();
+  }
+}
+
 TEST_F(CameraLoadTest, NeitherACancelNorShutdownCutsALoadShort) {
   camera->ScriptWriteFlash({{Working, 1}, {Working, 2}, {Working, 100}});
   Start();

@@ -15,6 +15,10 @@ inline constexpr char DeliveredText[] =
 inline constexpr char AbandonedText[] = "100 abandoned: Firmware update canceled before reset completed.";
 inline constexpr char DisconnectedText[] = "100 failure: Device was disconnected during firmware load.";
 inline constexpr char UnrecognizedText[] = "100 failure: The provided binary file was not recognized.";
+// After the percent at which the copy failed.
+inline const std::string CriticalFailure =
+    " failure: FIRMWARE UPDATE FAILED IN CRITICAL SECTION. DO NOT UNPLUG YOUR DEVICE. REATTEMPT THE UPDATE. IF THIS "
+    "FAILURE OCCURS ON SUCCESSIVE UPDATES CONTACT SUPPORT. ";
 
 // A package of version 4.5.6 that every bar and hub takes. No two of its packets or blocks are alike.
 utilities::Bytes MakePackage(std::size_t size = 300);
