@@ -21,7 +21,6 @@ namespace {
 using device::firmware::LoadEvent;
 using testing::Contains;
 using testing::ElementsAre;
-using testing::StartsWith;
 
 constexpr char Copying[] = "00 80 01 04 33 01 03";
 constexpr char CopyingState[] = "Enabling.Copy(20%) [Chip0 - file 1/3]";
@@ -166,13 +165,27 @@ TEST_F(HubLoadTest, AnUpdateThatLostItsLinkIsResumedWhenTheHubReturns) {
   const EventRecorder<LoadEvent> published(device_->Events().load);
   ASSERT_TRUE(load.Reaches(CopyingState));
   LeaveAndReturn();
-  EXPECT_THAT(load.Outcome(), StartsWith("100 failure: "));
+  EXPECT_EQ(load.Outcome(), DisconnectedText);
 
   ASSERT_TRUE(published.WaitFor([](const LoadEvent& event) { return event.state == "Resuming"; }));
   service_.Follow({Done});
   RestartWhenTold();
   EXPECT_TRUE(published.WaitFor([](const LoadEvent& event) { return event.state == "complete"; }));
   EXPECT_EQ(std::ranges::count(service_.Commands(), "power_reset"), 1);
+}
+
+// The hub has not begun to apply the package, so there is nothing to resume.
+TEST_F(HubLoadTest, ATransferThatLostItsLinkEndsWithTheDisconnection) {
+  Device& hub = Start();
+  service_.Files().OnRequest([this](const BlockRequest&) {
+    hub_.SetSilent(true);
+    return std::nullopt;
+  });
+  const RunningLoad load(hub, MakePackage(5000), {});
+  EXPECT_EQ(load.Outcome(), DisconnectedText);
+  EXPECT_EQ(load.Events().back(), DisconnectedText);
+  EXPECT_FALSE(hub.IsUpdatingFirmware());
+  EXPECT_THAT(service_.Commands(), ElementsAre("zfwup 0a"));
 }
 
 TEST_F(HubLoadTest, ASecondConnectionDoesNotInterruptALoad) {
