@@ -102,10 +102,12 @@ for (const { entry, image } of products) {
             manager.cleanUp();
             const took = Date.now() - began;
             assert.ok(took < limit, `cleanUp took ${took} ms`);
-            // It emits nothing after cleanUp. A final event before it is the load's own.
+            // It emits nothing after cleanUp. A final event before it is the load's own; a reset wait has none.
             await sleep(100);
             assert.equal(events.length, heard, 'an event after cleanUp');
-            for (const last of events.filter(isFinal)) {
+            const finals = events.filter(isFinal);
+            assert.ok(finals.length <= (phase === 'resetting' ? 0 : 1), `final events: ${JSON.stringify(finals)}`);
+            for (const last of finals) {
               assert.equal(last, events.at(-1), 'one final event, last');
               assert.deepEqual([last.phase, last.message], disconnected);
             }
