@@ -174,17 +174,43 @@ TEST_F(HubLoadTest, AnUpdateThatLostItsLinkIsResumedWhenTheHubReturns) {
   EXPECT_EQ(std::ranges::count(service_.Commands(), "power_reset"), 1);
 }
 
-// The hub has not begun to apply the package, so there is nothing to resume.
-TEST_F(HubLoadTest, ATransferThatLostItsLinkEndsWithTheDisconnection) {
+// A hub that drops off the network in its file transfer is lost to two watchers: the transfer, which gives up once its
+// request and the two sticky-error queries of its clean-up have timed out, and the monitor, whose identity query finds
+// the hub gone. Each exchange holds the link, and the monitor gets it between two only if it takes it first, so either
+// may end the load. The hub has not begun to apply the package, so there is nothing to resume in either case.
+
+// The hub is gone before the transfer's first request, so the monitor's query has the link to itself. The load ends
+// within one read of the event reader after that, long before the transfer's time-outs are over.
+TEST_F(HubLoadTest, ATransferWhoseHubIsFoundGoneEndsWithTheDisconnection) {
   Device& hub = Start();
-  service_.Files().OnRequest([this](const BlockRequest&) {
-    hub_.SetSilent(true);
-    return std::nullopt;
+  const auto subscription = hub.Events().load.Subscribe([this, &hub](const LoadEvent& event) {
+    if (event.state == "starting") {
+      hub_.SetSilent(true);
+      EXPECT_TRUE(Eventually([&hub] { return !hub.IsConnected(); }));
+    }
   });
   const RunningLoad load(hub, MakePackage(5000), {});
   EXPECT_EQ(load.Outcome(), DisconnectedText);
   EXPECT_EQ(load.Events().back(), DisconnectedText);
   EXPECT_FALSE(hub.IsUpdatingFirmware());
+  EXPECT_THAT(service_.Commands(), ElementsAre("zfwup 0a"));
+}
+
+// The hub answers the monitor until the transfer has given up, and is then found gone like a hub that is not updating.
+TEST_F(HubLoadTest, ATransferThatGivesUpBeforeItsHubIsFoundGoneEndsWithItsFailure) {
+  Device& hub = Start();
+  const EventRecorder<device::connection::Event> connections(hub.Events().connection);
+  service_.Files().OnRequest([](const BlockRequest&) { return FakeBlockReceiver::Frames{}; });
+  const RunningLoad load(hub, MakePackage(5000), {});
+  EXPECT_EQ(load.Outcome(), "100 failure: Firmware file transfer failure.");
+  EXPECT_TRUE(hub.IsConnected());
+  EXPECT_FALSE(hub.IsUpdatingFirmware());
+
+  hub_.SetSilent(true);
+  EXPECT_TRUE(connections.WaitFor(
+      [](const device::connection::Event& event) { return event.status == device::connection::Status::Disconnected; }));
+  EXPECT_EQ(load.Events().back(), "100 failure: Firmware file transfer failure.");
+  EXPECT_EQ(load.Outcome(), "100 failure: Firmware file transfer failure.");
   EXPECT_THAT(service_.Commands(), ElementsAre("zfwup 0a"));
 }
 
